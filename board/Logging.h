@@ -1,0 +1,10 @@
+// The diagnostic channel: standard error plus the log file, silenced by Settings::quiet.
+#pragma once
+
+#include <mutex>
+
+// Serialises every write to the log file (diagnostics, GTP answers, the input log).
+extern std::mutex io_mutex;
+
+// printf-style; adds nothing to the text. Safe to call from any thread.
+void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

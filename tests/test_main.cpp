@@ -1,0 +1,7 @@
+// The test program's entry: brings up the same process-wide state as the engine's start-up.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
