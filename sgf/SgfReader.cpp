@@ -22,7 +22,7 @@ bool is_letter(char c) {
 // The splitter's state between blocks of input: a game can span any number of blocks.
 class GameSplitter {
 public:
-    explicit GameSplitter(unsigned stop_count) : stop_count(stop_count) {}
+    explicit GameSplitter(unsigned stop) : stop_count(stop) {}
 
     // Handles one block; false once enough games have been collected.
     bool feed(const char* data, std::size_t size) {
