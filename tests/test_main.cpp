@@ -1,7 +1,12 @@
 // The test program's entry: brings up the same process-wide state as the engine's start-up.
 #include <gtest/gtest.h>
 
+#include "gtp/Settings.h"
+#include "search/ThreadPool.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The pool gets its workers once, from the configured thread count.
+    Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
     return RUN_ALL_TESTS();
 }
