@@ -9,6 +9,7 @@
 #include "gtp/GtpOutput.h"
 #include "gtp/Options.h"
 #include "gtp/Settings.h"
+#include "search/ThreadPool.h"
 
 // Stands in for the game until board/GameState.h exists; the protocol commands need none.
 class GameState {};
@@ -32,7 +33,8 @@ int main(int argc, char* argv[]) {
     read_options(argc, argv, gtp_mode);
     make_streams_unbuffered();
 
-    // Thread pool: Settings::threads workers, fixed for the whole run.
+    // Settings::threads workers, fixed for the whole run.
+    Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
 
     // Hashing keys: a RandomSource seeded with 5489 fills the ZobristKeys, so that keys are
     // the same in every run (the compiled-in opening library depends on it).

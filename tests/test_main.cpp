@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "gtp/Settings.h"
+#include "search/ThreadPool.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     GtpDriver::set_default_options();
+    // The pool gets its workers once, from the configured thread count.
+    Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
     return RUN_ALL_TESTS();
 }

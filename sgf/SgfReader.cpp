@@ -1,0 +1,255 @@
+#include "sgf/SgfReader.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "board/Logging.h"
+#include "sgf/SgfNode.h"
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The splitter's state between blocks of input: a game can span any number of blocks.
+class GameSplitter {
+public:
+    explicit GameSplitter(unsigned stop) : stop_count(stop) {}
+
+    // Handles one block; false once enough games have been collected.
+    bool feed(const char* data, std::size_t size) {
+        std::size_t keep_from = 0;  // start of the part of this block that belongs to the buffer
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (skipping_blanks) {
+                // After a game's opening "(": blanks and the first other character (the ";")
+                // are dropped.
+                if (!is_blank(c)) {
+                    skipping_blanks = false;
+                    keep_from = i + 1;
+                }
+                continue;
+            }
+            if (escaped) {
+                escaped = false;
+                continue;
+            }
+            if (c == '\n') {
+                ++lines;
+            }
+            if (c == '\\') {
+                escaped = true;
+                continue;
+            }
+            if (in_value) {
+                in_value = c != ']';
+                continue;
+            }
+            switch (c) {
+            case '(':
+                if (depth == 0) {
+                    buffer.clear();
+                    skipping_blanks = true;
+                    keep_from = i + 1;
+                }
+                ++depth;
+                break;
+            case ')':
+                if (--depth == 0) {
+                    buffer.append(data + keep_from, i + 1 - keep_from);
+                    keep_from = i + 1;
+                    games.push_back(std::move(buffer));
+                    buffer.clear();
+                    if (games.size() > stop_count) {
+                        return false;
+                    }
+                }
+                break;
+            case '[':
+                in_value = true;
+                break;
+            case ']':
+                log_printf("Tag error on line %d", lines);
+                break;
+            default:
+                break;
+            }
+        }
+        if (!skipping_blanks) {
+            buffer.append(data + keep_from, size - keep_from);
+        }
+        return true;
+    }
+
+    std::vector<std::string> finish() {
+        if (games.empty()) {
+            games.push_back(std::move(buffer));
+        }
+        return std::move(games);
+    }
+
+private:
+    unsigned stop_count;
+    std::string buffer;
+    std::vector<std::string> games;
+    long long depth = 0;  // not floored: a stray ")" shifts every later cut
+    int lines = 0;
+    bool in_value = false;
+    bool escaped = false;
+    bool skipping_blanks = false;
+};
+
+// Reading position helpers: -1 stands for the end of input.
+int next_char(SgfReader::SgfInput& input) {
+    if (input.pos >= input.text.size()) {
+        return -1;
+    }
+    return static_cast<unsigned char>(input.text[input.pos++]);
+}
+
+int next_nonblank(SgfReader::SgfInput& input) {
+    while (input.pos < input.text.size() && is_blank(input.text[input.pos])) {
+        ++input.pos;
+    }
+    return next_char(input);
+}
+
+void skip_blanks(SgfReader::SgfInput& input) {
+    while (input.pos < input.text.size() && is_blank(input.text[input.pos])) {
+        ++input.pos;
+    }
+}
+
+}  // namespace
+
+namespace SgfReader {
+
+std::vector<std::string> split_games(std::istream& input, unsigned stop_count) {
+    GameSplitter splitter(stop_count);
+    std::array<char, 1 << 16> block;
+    std::streambuf* source = input.rdbuf();
+    while (source != nullptr && input.good()) {
+        const std::streamsize got = source->sgetn(block.data(), block.size());
+        if (got <= 0) {
+            input.setstate(std::ios::eofbit);
+            break;
+        }
+        if (!splitter.feed(block.data(), static_cast<std::size_t>(got))) {
+            break;
+        }
+    }
+    return splitter.finish();
+}
+
+std::vector<std::string> split_file(const std::string& file_name, unsigned stop_count) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file_name, error)) {
+        throw std::runtime_error("Error opening file");
+    }
+    std::ifstream file(file_name, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("Error opening file");
+    }
+    return split_games(file, stop_count);
+}
+
+std::string game_from_file(const std::string& file_name, unsigned index) {
+    auto games = split_file(file_name, index);
+    if (index >= games.size()) {
+        throw std::runtime_error("No such game in file");
+    }
+    return std::move(games[index]);
+}
+
+std::string read_ident(SgfInput& input) {
+    const std::size_t start = input.pos;
+    while (input.pos < input.text.size() && is_letter(input.text[input.pos])) {
+        ++input.pos;
+    }
+    return std::string(input.text.substr(start, input.pos - start));
+}
+
+bool read_value(SgfInput& input, std::string& value) {
+    skip_blanks(input);
+    if (input.pos >= input.text.size() || input.text[input.pos] != '[') {
+        return false;
+    }
+    ++input.pos;
+    value.clear();
+    const std::string_view text = input.text;
+    std::size_t run = input.pos;  // start of the run of plain characters not yet copied
+    while (input.pos < text.size()) {
+        const char c = text[input.pos];
+        if (c == ']') {
+            value.append(text.substr(run, input.pos - run));
+            ++input.pos;
+            return true;
+        }
+        if (c == '\\') {
+            value.append(text.substr(run, input.pos - run));
+            ++input.pos;
+            run = input.pos;  // the escaped character starts the next run
+            if (input.pos < text.size()) {
+                ++input.pos;
+            }
+            continue;
+        }
+        ++input.pos;
+    }
+    value.append(text.substr(run));
+    return true;
+}
+
+void parse_sequence(SgfInput& input, SgfNode& node) {
+    skip_blanks(input);
+    if (input.pos >= input.text.size()) {
+        return;
+    }
+    // The current node of every open variation, the innermost last. A variation's closing
+    // ")" hands control back to the node that was current where it opened.
+    std::vector<SgfNode*> open{&node};
+    std::string value;
+    while (true) {
+        const int c = next_nonblank(input);
+        if (c < 0) {
+            return;
+        }
+        SgfNode* current = open.back();
+        if (c >= 'A' && c <= 'Z') {
+            --input.pos;
+            const std::string identifier = read_ident(input);
+            while (read_value(input, value)) {
+                current->add_property(identifier, value);
+            }
+        } else if (c == ';') {
+            open.back() = &current->add_child();
+        } else if (c == ')') {
+            if (open.size() == 1) {
+                --input.pos;  // the game's own end: left for the caller
+                return;
+            }
+            open.pop_back();
+        } else if (c == '(') {
+            skip_blanks(input);
+            if (input.pos < input.text.size() && input.text[input.pos] == ';') {
+                ++input.pos;
+            }
+            open.push_back(&current->add_child());
+        }
+    }
+}
+
+void parse_sequence(std::string_view text, SgfNode& node) {
+    SgfInput input{text, 0};
+    parse_sequence(input, node);
+}
+
+}  // namespace SgfReader

@@ -1,0 +1,55 @@
+// Reading SGF text: cutting a collection into game texts and parsing a game text into a node tree.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SgfNode;
+
+namespace SgfReader {
+
+// Largest stop count: collect every game of the input.
+constexpr unsigned ALL_GAMES = UINT_MAX;
+
+// Cuts a collection into game texts, each running from the character after the game's
+// opening "(;" up to and including its closing ")". Collects games until more than
+// stop_count have been found. When no game is complete at the end of input, the text
+// gathered since the last opening "(" (or the whole input) is the only game.
+// A "]" outside a value logs "Tag error on line %d" and reading goes on.
+// Linear in the input; reads the stream in blocks, never further than the last game needs.
+std::vector<std::string> split_games(std::istream& input, unsigned stop_count);
+
+// The same for a file read as raw bytes. Raises std::runtime_error "Error opening file"
+// when the file cannot be opened or is not a regular file (a device or a pipe could
+// block or never end).
+std::vector<std::string> split_file(const std::string& file_name, unsigned stop_count);
+
+// Text of game number index (from 0) of the file; raises "Error opening file" as above,
+// and "No such game in file" when the file holds fewer games.
+std::string game_from_file(const std::string& file_name, unsigned index);
+
+// A read position in a game text.
+struct SgfInput {
+    std::string_view text;
+    std::size_t pos = 0;
+};
+
+// Reads one property identifier: the run of letters of either case at the read position.
+std::string read_ident(SgfInput& input);
+
+// Reads one bracketed value into value (replacing its contents): blanks are skipped, then
+// false when the next character is not "[" (it stays unread). Inside the brackets a
+// backslash takes the next character literally; the end of input also ends a value.
+bool read_value(SgfInput& input, std::string& value);
+
+// Parses game text into node and its descendants: each ";" opens a child of the current
+// node, "(" a variation below it. Never raises; ignores what it does not understand.
+// Iterative, so nesting depth is bounded by memory only.
+void parse_sequence(SgfInput& input, SgfNode& node);
+void parse_sequence(std::string_view text, SgfNode& node);
+
+}  // namespace SgfReader
