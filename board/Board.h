@@ -1,0 +1,144 @@
+// The Go board: square colours, strings with their liberties and sizes, neighbour counts, empty points.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/BoardConstants.h"
+#include "board/PointList.h"
+
+// A plain value type: copied whole, never shared. Every operation keeps the strings, liberty counts,
+// neighbour words and the empty list exact and allocates nothing. Colour arguments are BLACK or
+// WHITE and vertices are points of the board unless a declaration says otherwise.
+//
+// The data members are public so that the readers of the engine (playouts, network inputs, tests)
+// can read them directly; only the operations of Board and its derived classes change them.
+class Board {
+public:
+    // ---- Set-up and basic queries ----
+
+    // Resets to an empty board of size 2..MAX_BOARD_SIZE with black to move.
+    void setup(int size);
+    // Column x and row y counted from 0 at the bottom left.
+    int vertex_at(int x, int y) const { return (y + 1) * (board_size + 2) + x + 1; }
+    int get_board_size() const { return board_size; }
+    int get_to_move() const { return to_move; }
+    // Changes only the side to move (a derived position's hash is left as it was).
+    void set_to_move(int color) { to_move = color; }
+    // Any square, border included.
+    int get_color(int vertex) const { return square[vertex]; }
+    // MAX_SQUARES for a square without a stone.
+    int get_string_id(int vertex) const { return string_id[vertex]; }
+    int get_string_size(int vertex) const { return string_size[string_id[vertex]]; }
+    // For a square without a stone: the sentinel count, far above any tested threshold.
+    int get_liberties(int vertex) const { return liberties[string_id[vertex]]; }
+    // Neighbours of colour c (border counts for both colours), or empty neighbours for c = EMPTY.
+    int count_neighbors(int color, int vertex) const { return (neighbors[vertex] >> (4 * color)) & 7; }
+
+    // ---- Stone placement ----
+
+    // Places a stone on an empty point, capturing and merging. Sets `captured` when something was
+    // taken (never clears it). Returns the simple-ko point, or PASS. Precondition: the move is not a
+    // suicide on a point whose four neighbours are all opponent stones or border.
+    int place_stone(int color, int vertex, bool& captured);
+    // True when a stone there would have no liberty and capture nothing.
+    bool is_suicide(int vertex, int color) const;
+    // True when a stone there would capture nothing and leave its string at most one liberty.
+    bool is_self_atari(int color, int vertex) const;
+    // Neighbour upkeep of a stone placed on / removed from `vertex`: neighbour words of the four
+    // neighbours and one liberty per distinct neighbouring string id.
+    void add_neighbor(int vertex, int color);
+    void remove_neighbor(int vertex, int color);
+    // Joins string `absorbed` into string `surviving`, counting shared liberties once.
+    void merge_strings(int surviving, int absorbed);
+
+    // ---- Liberties and neighbouring strings ----
+
+    // Appends the liberties of the string through `stone` not yet in `list`, until it holds 3 (or 2)
+    // entries. Entries present at the call count towards the limit.
+    void gather_liberties(int stone, PointList& list) const;
+    void gather_two_liberties(int stone, PointList& list) const;
+    // Distinct string ids of the stones (either colour) next to `vertex`, in direction order.
+    PointList adjacent_strings(int vertex) const;
+    // One id per neighbour of colour `color` whose string has at most `max_liberties` liberties;
+    // a string touching `vertex` twice is listed twice.
+    PointList adjacent_weak_strings(int color, int vertex, int max_liberties) const;
+
+    // ---- Coordinate text and printing ----
+
+    // "D4", "T19", "pass", "resign"; "error" for a vertex outside the padded board.
+    std::string vertex_to_text(int vertex) const;
+    // Two-letter SGF point ("aa" top left); "tt" for pass and resign.
+    std::string vertex_to_sgf(int vertex) const;
+    // The coordinates of the string through a stone, from the stone named by its id, blank-separated.
+    std::string string_stones_text(int vertex) const;
+    // The coordinates of all stones, column by column, blank-separated.
+    std::string stone_list_text() const;
+    // The diagram through log_printf, with `last_move` bracketed.
+    void print_board(int last_move) const;
+
+    // ---- Board analysis ----
+
+    // ---- Scoring and influence maps ----
+
+    // ---- Playout move candidates ----
+
+    // ---- Pattern codes ----
+
+    // ---- Data ----
+
+    std::array<int8_t, MAX_SQUARES> square{};
+    // Stones of a string form a circle; entry MAX_SQUARES points to itself.
+    std::array<uint16_t, MAX_SQUARES + 1> next_stone{};
+    // For a stone, the vertex of one stone of its string; MAX_SQUARES for any other square.
+    std::array<uint16_t, MAX_SQUARES + 1> string_id{};
+    // Per string id; entries of ids no longer live are stale. Entry MAX_SQUARES starts at
+    // SENTINEL_LIBERTIES so that empty and border squares never look like a string in atari.
+    std::array<uint16_t, MAX_SQUARES + 1> liberties{};
+    std::array<uint16_t, MAX_SQUARES + 1> string_size{};
+    // Black neighbours in bits 0-2, white in bits 4-6, empty in bits 8-10; border adds 0x11.
+    std::array<uint16_t, MAX_SQUARES> neighbors{};
+    // The row below, the column to the right, the row above, the column to the left.
+    std::array<int, 4> dirs{};
+    // The eight surrounding squares from the lower left, row by row.
+    std::array<int, 8> extra_dirs{};
+    // Stones captured by each colour (index = the capturing colour).
+    std::array<int, 2> prisoners{};
+    std::array<int, 2> total_stones{};
+    // Saved by the playout move generator for its next move; copied with the board.
+    std::vector<int> critical_points;
+    // The empty points in no fixed order; empty_index is each one's position in the list.
+    std::array<uint16_t, MAX_SQUARES> empty_list{};
+    std::array<uint16_t, MAX_SQUARES> empty_index{};
+    int empty_count = 0;
+    int to_move = BLACK;
+    int num_squares = 0;
+    int board_size = 0;
+
+    static constexpr uint16_t SENTINEL_LIBERTIES = 0x4000;
+
+protected:
+    // What the general placement path did, for the hash upkeep of a derived board.
+    struct PlacementResult {
+        int captured_stones;
+        int last_captured;  // the neighbour through which the last string was taken, or PASS
+    };
+    // The general placement path: capture, merge, and removal of a suicided string. `hooks` is told
+    // of every stone placed and removed (stone_placed / stone_removed with colour and vertex), which
+    // lets HashedBoard keep its keys in step. Defined in BoardPlacement.h.
+    template <typename Hooks>
+    PlacementResult place_stone_general(int color, int vertex, bool& captured, Hooks& hooks);
+    // Empties the string through `stone`, following its circle from there; returns its size.
+    template <typename Hooks>
+    int remove_string(int stone, Hooks& hooks);
+
+    void make_single_stone(int color, int vertex, int string_liberties);
+    void add_empty(int vertex);
+    void remove_empty(int vertex);
+
+private:
+    int place_stone_in_eye(int color, int vertex, bool& captured);
+    void gather_liberties_up_to(int stone, PointList& list, int limit) const;
+};
