@@ -5,6 +5,8 @@
 
 #include "board/InputReader.h"
 #include "board/Logging.h"
+#include "board/RandomSource.h"
+#include "board/ZobristKeys.h"
 #include "gtp/GtpDriver.h"
 #include "gtp/GtpOutput.h"
 #include "gtp/Options.h"
@@ -36,8 +38,10 @@ int main(int argc, char* argv[]) {
     // Settings::threads workers, fixed for the whole run.
     Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
 
-    // Hashing keys: a RandomSource seeded with 5489 fills the ZobristKeys, so that keys are
-    // the same in every run (the compiled-in opening library depends on it).
+    // Hash keys from a fixed seed: the same in every run and build (the compiled-in opening
+    // library relies on it).
+    RandomSource key_generator(5489);
+    ZobristKeys::init(key_generator);
 
     // Singletons, in this order: prior-model weights, playout pattern table, network.
 
