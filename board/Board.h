@@ -110,6 +110,14 @@ public:
     // for none.
     void print_map(std::vector<int> map) const;
 
+    // ---- Prior-model patterns (playout/PriorPattern.cpp) ----
+
+    // The 24-bit key of the 12 points within distance 2 of the point (2 bits each: BLACK, WHITE,
+    // EMPTY, BORDER), the smallest over the eight rotations and reflections of the shape; with
+    // `flip`, BLACK and WHITE are exchanged first. All 12 points empty give 0xaaaaaa. Reads 12
+    // squares at most and never leaves the padded board.
+    int prior_pattern_key(int vertex, bool flip) const;
+
     // ---- Playout move candidates ----
 
     // ---- Pattern codes ----
