@@ -9,6 +9,10 @@
 #include "board/BoardConstants.h"
 #include "board/PointList.h"
 
+// For the pattern-code members (playout/PlayoutPattern.cpp).
+struct MoveCandidate;
+class PlayoutPatternTable;
+
 // A plain value type: copied whole, never shared. Every operation keeps the strings, liberty counts,
 // neighbour words and the empty list exact and allocates nothing. Colour arguments are BLACK or
 // WHITE and vertices are points of the board unless a declaration says otherwise.
@@ -117,6 +121,36 @@ public:
     // ---- Playout move candidates ----
 
     // ---- Pattern codes ----
+    // The 3x3 codes of the playout policy (layout in playout/PlayoutCode.h); defined in
+    // playout/PlayoutPattern.cpp.
+
+    // The colours of the eight squares around `vertex`, the first of extra_dirs in the highest bits.
+    uint32_t playout_colour_word(int vertex) const {
+        uint32_t colours = 0;
+        for (int offset : extra_dirs) {
+            colours = (colours << 2) | static_cast<uint32_t>(square[vertex + offset]);
+        }
+        return colours;
+    }
+    // The raw code of an empty point: the colours of its eight surrounding squares and the
+    // liberty classes min(liberties - 1, 3) of its four neighbours (3 for empty and border).
+    uint32_t playout_raw_code(int vertex) const {
+        const auto liberty_class = [this](int next) {
+            const int libs = liberties[string_id[next]];
+            return static_cast<uint32_t>(libs >= 4 ? 3 : libs - 1);
+        };
+        return playout_colour_word(vertex) | liberty_class(vertex + dirs[0]) << 22
+               | liberty_class(vertex + dirs[3]) << 20 | liberty_class(vertex + dirs[1]) << 18
+               | liberty_class(vertex + dirs[2]) << 16;
+    }
+    // The canonical code of the eight squares around `vertex` with the liberty classes
+    // `classes` (bits 16-23 of a raw code), black and white exchanged when `flip` is set (for
+    // white to move). Reads only the eight squares.
+    uint32_t playout_pattern_code(int vertex, uint8_t classes, bool flip) const;
+    // Weighs a candidate on the empty point `vertex` for `color` to play it: sets its pattern
+    // index, multiplies its weight by the pattern weight and, for a self-atari, adds the
+    // self-atari or suicide flags with their feature weights. Changes nothing on the board.
+    void weigh_candidate(MoveCandidate& candidate, int vertex, int color, const PlayoutPatternTable& table) const;
 
     // ---- Data ----
 
