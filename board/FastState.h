@@ -36,6 +36,12 @@ public:
 
     // ---- Scoring ----
 
+    // ---- Prior-model candidates (playout/LegalMoves.cpp) ----
+
+    // Every empty point in empty-list order that is neither the ko point nor a suicide for
+    // `color`, then PASS. No superko test and no eye test.
+    std::vector<int> legal_moves(int color) const;
+
     // ---- Playout moves ----
 
     // ---- Data ----

@@ -11,6 +11,7 @@
 #include "gtp/GtpOutput.h"
 #include "gtp/Options.h"
 #include "gtp/Settings.h"
+#include "playout/PriorWeights.h"
 #include "search/ThreadPool.h"
 
 // Stands in for the game until board/GameState.h exists; the protocol commands need none.
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     ZobristKeys::init(key_generator);
 
     // Singletons, in this order: prior-model weights, playout pattern table, network.
+    PriorWeights::get_instance();
 
     // The game: 19x19 with komi 7.5.
     GameState game;

@@ -71,8 +71,9 @@ class LogFile(unittest.TestCase):
         self.dir.cleanup()
 
     def read_log(self):
+        """The log file without the start-up reports, which the log receives too."""
         with open(self.path, "rb") as log:
-            return log.read()
+            return vantok_e2e.STARTUP_REPORTS.sub(b"", log.read())
 
     def test_holds_input_lines_answers_and_later_diagnostics(self):
         code, out, err = run(["--gtp", "--logfile", self.path, "-k"],

@@ -1,16 +1,23 @@
 """Runs the program under test over pipes; shared by the end-to-end test scripts."""
+import re
 import subprocess
 import sys
 import unittest
 
 VANTOK = None
 
+# What the start-up steps report whatever the options (the built-in weights loaded): run()
+# leaves these lines out of standard error, so that the tests see what their options caused.
+STARTUP_REPORTS = re.compile(rb"^\d+ feature weights loaded, \d+ patterns\n", re.M)
 
-def run(args, stdin=b"", timeout=60):
-    """Runs the program with the arguments and input; returns (exit code, stdout, stderr)."""
+
+def run(args, stdin=b"", timeout=60, startup_reports=False):
+    """Runs the program with the arguments and input; returns (exit code, stdout, stderr),
+    stderr without the start-up reports unless startup_reports is set."""
     done = subprocess.run([VANTOK] + list(args), input=stdin, capture_output=True,
                           timeout=timeout)
-    return done.returncode, done.stdout, done.stderr
+    err = done.stderr if startup_reports else STARTUP_REPORTS.sub(b"", done.stderr)
+    return done.returncode, done.stdout, err
 
 
 def is_opencl_build():

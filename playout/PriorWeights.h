@@ -1,0 +1,29 @@
+// The prior model: weights of the 12-point patterns and of the move feature bits, and the score
+// of a move as the product of its pattern's weight and the weights of its set bits.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct MoveFeatures;
+
+class PriorWeights {
+public:
+    // The instance of the search, created and loaded with the built-in weights by the first
+    // call. That call takes no lock, so it must come before any job on another thread may make
+    // it (the program start-up makes it); afterwards the instance is only read.
+    static PriorWeights& get_instance();
+
+    // Replaces the weights by the built-in ones and reports their numbers through log_printf.
+    void load_defaults();
+
+    // The weight of the move's pattern key (1.0 when absent) times the weight of every set bit
+    // that has one, in single precision. Allocates nothing.
+    float score(const MoveFeatures& features) const;
+
+    // One weight per feature bit in bit order; empty in a new object.
+    std::vector<float> feature_weights;
+    // Pattern key to weight; a key not listed weighs 1.0.
+    std::map<std::int64_t, float> pattern_weights;
+};
