@@ -83,7 +83,38 @@ public:
     // The diagram through log_printf, with `last_move` bracketed.
     void print_board(int last_move) const;
 
-    // ---- Board analysis ----
+    // ---- Board analysis (board/BoardAnalysis.cpp) ----
+    // None of these changes the board; the ones that try moves play them on private copies.
+
+    // Liberties of the string that a stone of `color` on the empty point would form, captures
+    // included; 0 when the move is a suicide. Copies the board.
+    int liberties_after_move(int color, int vertex) const;
+    // Whether the string of `color` in atari whose last liberty is `escape` is still caught after
+    // extending there. Callers pass depth 0; readings below six nested branchings count as
+    // escaping. A straight ladder is read on one copy; each branch copies again.
+    bool ladder_reads_capture(int color, int escape, int depth) const;
+    // Whether `color` playing the empty point puts a neighbouring two-liberty string in atari that
+    // the ladder then catches.
+    bool is_ladder_atari(int color, int vertex) const;
+    // Whether the empty point is a true eye of `color`; `own_point` (or -1) is a point taken to hold
+    // a stone of `color`.
+    bool is_true_eye(int own_point, int color, int vertex) const;
+    // True eyes next to the string with that id: 0, 1 or 2 (counting stops at 2).
+    int count_true_eyes(int own_point, int string) const;
+    // Appends the id of the stone's string and, recursively, of every string of its colour linked to
+    // it: sharing two liberties, or one liberty with three neighbours of the colour (border counts).
+    // Strings already listed are not visited again.
+    void collect_linked_strings(std::vector<int>& strings, int stone) const;
+    // The stones of all strings linked to the stone's, string by string.
+    std::vector<int> linked_group_stones(int stone) const;
+    // The points, followed by every empty neighbour of each of them (repeats are kept).
+    std::vector<int> add_adjacent_empties(const std::vector<int>& points) const;
+    // Stones of the opponent strings with at most 3 liberties among the eight points around the
+    // stones (all of one colour), string by string in ascending id order.
+    std::vector<int> weak_neighbor_stones(const std::vector<int>& stones) const;
+    // Whether playing `vertex` takes the last liberty of the string with that id; always false for
+    // a string of the side to move.
+    bool captures_string(int vertex, int string) const;
 
     // ---- Scoring and influence maps ----
 
@@ -144,6 +175,36 @@ public:
     bool is_playout_eye(int color, int vertex) const;
 
     // ---- Pattern codes ----
+    // The 3x3 codes of the playout policy (layout in playout/PlayoutCode.h); defined in
+    // playout/PlayoutPattern.cpp.
+
+    // The colours of the eight squares around `vertex`, the first of extra_dirs in the highest bits.
+    uint32_t playout_colour_word(int vertex) const {
+        uint32_t colours = 0;
+        for (int offset : extra_dirs) {
+            colours = (colours << 2) | static_cast<uint32_t>(square[vertex + offset]);
+        }
+        return colours;
+    }
+    // The raw code of an empty point: the colours of its eight surrounding squares and the
+    // liberty classes min(liberties - 1, 3) of its four neighbours (3 for empty and border).
+    uint32_t playout_raw_code(int vertex) const {
+        const auto liberty_class = [this](int next) {
+            const int libs = liberties[string_id[next]];
+            return static_cast<uint32_t>(libs >= 4 ? 3 : libs - 1);
+        };
+        return playout_colour_word(vertex) | liberty_class(vertex + dirs[0]) << 22
+               | liberty_class(vertex + dirs[3]) << 20 | liberty_class(vertex + dirs[1]) << 18
+               | liberty_class(vertex + dirs[2]) << 16;
+    }
+    // The canonical code of the eight squares around `vertex` with the liberty classes
+    // `classes` (bits 16-23 of a raw code), black and white exchanged when `flip` is set (for
+    // white to move). Reads only the eight squares.
+    uint32_t playout_pattern_code(int vertex, uint8_t classes, bool flip) const;
+    // Weighs a candidate on the empty point `vertex` for `color` to play it: sets its pattern
+    // index, multiplies its weight by the pattern weight and, for a self-atari, adds the
+    // self-atari or suicide flags with their feature weights. Changes nothing on the board.
+    void weigh_candidate(MoveCandidate& candidate, int vertex, int color, const PlayoutPatternTable& table) const;
 
     // ---- Data ----
 
