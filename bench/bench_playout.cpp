@@ -1,8 +1,10 @@
-// Speed of playouts on one thread: whole games from the empty board as the ownership estimates
-// play them, and search playouts that stop once the game is decided; also single policy moves.
+// Speed of playouts: whole games from the empty board as the ownership estimates play them, and
+// search playouts that stop once the game is decided, on one thread and on eight at once; and the
+// same games without the shared ownership counters, to show what the counters cost in parallel.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "board/FastState.h"
 #include "gtp/Settings.h"
@@ -11,8 +13,9 @@
 
 namespace {
 
-// The settings the playouts read, at their defaults, and the pattern table built.
-void prepare_playouts() {
+// The settings the playouts read, at their defaults, and the pattern table built; once, whichever
+// benchmark thread comes first.
+void prepare_settings() {
     if (!(Settings::playout_weight_temperature > 0.0f)) {
         Settings::playout_weight_temperature = 1.0f;
     }
@@ -25,12 +28,24 @@ void prepare_playouts() {
     PlayoutPatternTable::get_instance();
 }
 
+void prepare_playouts() {
+    static std::once_flag prepared;
+    std::call_once(prepared, prepare_settings);
+}
+
 FastState empty_position(int size) {
     FastState position;
     position.setup(size);
     position.komi = 7.5f;
     position.ko_square = PASS;
     return position;
+}
+
+// Playouts per second (summed over the threads) and the mean length of a playout.
+void report_moves(benchmark::State& state, std::int64_t moves) {
+    state.SetItemsProcessed(state.iterations());
+    state.counters["moves/playout"] = benchmark::Counter(
+        static_cast<double>(moves) / static_cast<double>(state.iterations()), benchmark::Counter::kAvgThreads);
 }
 
 // Reports playouts per second and the mean number of moves of a playout.
@@ -46,19 +61,36 @@ void playouts(benchmark::State& state, bool more_passes, bool stop_when_decided)
         benchmark::DoNotOptimize(playout.score);
         moves += position.movenum;
     }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["moves/playout"] = static_cast<double>(moves) / static_cast<double>(state.iterations());
-    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    report_moves(state, moves);
 }
 
 void BM_PlayoutToTheEnd(benchmark::State& state) {
     playouts(state, true, false);
 }
-BENCHMARK(BM_PlayoutToTheEnd)->Arg(19)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayoutToTheEnd)->Arg(19)->Arg(9)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SearchPlayout(benchmark::State& state) {
     playouts(state, false, true);
 }
 BENCHMARK(BM_SearchPlayout)->Arg(19)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// The moves of a playout to the end and its score, without adding to OwnershipStats.
+void BM_PlayoutWithoutOwnership(benchmark::State& state) {
+    prepare_playouts();
+    const FastState start = empty_position(static_cast<int>(state.range(0)));
+    FastState position;
+    std::int64_t moves = 0;
+    for (auto _ : state) {
+        position = start;
+        const int cap = 2 * position.board_size * position.board_size;
+        while (position.passes < 4 && position.movenum < cap) {
+            position.play_policy_move(position.to_move, nullptr);
+        }
+        benchmark::DoNotOptimize(position.empty_count);
+        moves += position.movenum;
+    }
+    report_moves(state, moves);
+}
+BENCHMARK(BM_PlayoutWithoutOwnership)->Arg(19)->Arg(9)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

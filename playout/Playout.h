@@ -34,7 +34,8 @@ public:
 
     // The win rate of the side to move over about n playouts on copies of `position`, spread
     // over the thread pool (the caller waits); the mean score, black's view, goes to `score_out`.
-    // Runs Settings::threads tasks of ceil(n / threads) playouts each.
+    // Runs Settings::threads tasks of ceil(n / threads) playouts each (at least one). Called from
+    // outside the pool only: a pool task that waited for other tasks could wait forever.
     static float mc_owner(const FastState& position, int n, float* score_out = nullptr);
     // One task of mc_owner: k playouts, their wins (a tie counts half) and scores added to the
     // shared sums once at the end.
@@ -42,7 +43,8 @@ public:
                               std::atomic<float>& scores);
 
     // 200000 playout games over the thread pool from copies of `game`, timed; reports games per
-    // second and per thread, the mean length and the mean score through log_printf.
+    // second and per thread, the mean length and the mean score through log_printf. Called from
+    // outside the pool only. OwnershipStats is not touched.
     static void do_playout_benchmark(const GameState& game);
     // One task of the benchmark: k games, the first from the game's position, the others from
     // the empty board; their lengths and scores added to the shared sums once at the end.
