@@ -24,3 +24,12 @@ void log_printf(const char* format, ...) {
     std::vfprintf(Settings::log_file, format, args);
     va_end(args);
 }
+
+void reopen_log_file() {
+    std::lock_guard<std::mutex> lock(io_mutex);
+    if (Settings::log_file == nullptr) {
+        return;
+    }
+    std::fclose(Settings::log_file);
+    Settings::log_file = std::fopen(Settings::log_file_name.c_str(), "a");
+}

@@ -43,3 +43,14 @@ inline std::FILE* log_file;
 inline bool quiet;
 
 }  // namespace Settings
+
+// The largest thread pool the engine runs with.
+inline constexpr int MAX_THREADS = 128;
+
+namespace GtpDriver {
+
+// Writes every default into Settings; the thread count is the number of hardware threads,
+// clamped to 1..MAX_THREADS. Runs once, before the command line is applied.
+void set_default_options();
+
+}  // namespace GtpDriver

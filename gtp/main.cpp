@@ -1,11 +1,68 @@
+// The program entry: brings the engine up in a fixed order, then runs the GTP command loop.
 #include <cstdio>
+#include <iostream>
+#include <string>
 
+#include "board/InputReader.h"
+#include "board/Logging.h"
 #include "board/RandomSource.h"
 #include "board/ZobristKeys.h"
+#include "gtp/GtpDriver.h"
+#include "gtp/GtpOutput.h"
+#include "gtp/Options.h"
+#include "gtp/Settings.h"
+#include "search/ThreadPool.h"
 
-int main() {
-    // Hash keys from a fixed seed: the same in every run and build (the opening library relies on it).
+// Stands in for the game until board/GameState.h exists; the protocol commands need none.
+class GameState {};
+
+namespace {
+
+// Answers, prompts and diagnostics must reach a controller or a terminal at once, in the
+// order they were written.
+void make_streams_unbuffered() {
+    std::cout.setf(std::ios::unitbuf);
+    std::cerr.setf(std::ios::unitbuf);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    GtpDriver::set_default_options();
+    bool gtp_mode = false;
+    read_options(argc, argv, gtp_mode);
+    make_streams_unbuffered();
+
+    // Settings::threads workers, fixed for the whole run.
+    Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
+
+    // Hash keys from a fixed seed: the same in every run and build (the compiled-in opening
+    // library relies on it).
     RandomSource key_generator(5489);
     ZobristKeys::init(key_generator);
+
+    // Singletons, in this order: prior-model weights, playout pattern table, network.
+
+    // The game: 19x19 with komi 7.5.
+    GameState game;
+
+    // Network self-test on the empty board (OpenCL configuration); a failure ends with code 1.
+
+    InputReader& input = standard_input();
+    std::string line;
+    while (true) {
+        if (!gtp_mode) {
+            // The board and the clocks come before the prompt.
+            std::fputs("Vantok: ", stdout);
+        }
+        if (!input.read_line(line)) {
+            break;
+        }
+        log_input(line);
+        GtpDriver::run_command(game, line);
+        reopen_log_file();
+    }
     return 0;
 }

@@ -8,6 +8,10 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The pool's workers run from the start, and a plain fork() would leave a child without
+    // them (its exit would then join threads it does not have): death tests re-run the program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GtpDriver::set_default_options();
     // The pool gets its workers once, from the configured thread count.
     Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
     // The hashing keys come from a fixed seed, as at the engine's start-up.

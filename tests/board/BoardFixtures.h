@@ -74,3 +74,18 @@ std::string captured_log(F&& print) {
     print();
     return testing::internal::GetCapturedStderr();
 }
+
+// A position of any state class holding the diagram with `to_move` to play, hashes from scratch
+// and its histories (if any) starting from it. T needs new_game; HistoryState and its heirs.
+template <typename T>
+T position_from_diagram(const Diagram& diagram, int to_move = BLACK, float komi = 7.5f) {
+    T position;
+    position.new_game(diagram_size(diagram), komi);
+    place_diagram(position, diagram);
+    position.set_to_move(to_move);
+    position.hash = position.compute_hash();
+    position.ko_hash = position.compute_ko_hash();
+    position.ko_hash_history.assign(1, position.ko_hash);
+    position.hash_history.assign(1, position.hash);
+    return position;
+}

@@ -1,0 +1,51 @@
+#include "board/FastState.h"
+
+#include "board/Logging.h"
+#include "board/ZobristKeys.h"
+
+void FastState::play_move(int color, int vertex) {
+    if (vertex == PASS || vertex == RESIGN) {
+        play_pass_steps();
+        return;
+    }
+    bool captured = false;
+    ko_square = HashedBoard::place_stone(color, vertex, captured);
+    prev_move = last_move;
+    last_was_capture = captured;
+    last_move = vertex;
+    movenum++;
+    if (color == to_move) {
+        hash ^= ZOBRIST_BLACK_TO_MOVE;
+    }
+    to_move = !color;
+    if (passes > 0) {
+        hash ^= ZobristKeys::pass_keys[passes] ^ ZobristKeys::pass_keys[0];
+        passes = 0;
+    }
+}
+
+void FastState::play_move(int vertex) {
+    play_move(to_move, vertex);
+}
+
+void FastState::play_pass_steps() {
+    movenum++;
+    prev_move = last_move;
+    last_was_capture = false;
+    last_move = PASS;
+    hash ^= ZOBRIST_BLACK_TO_MOVE;
+    to_move = !to_move;
+    // The ko square stays: the ko point is still recorded after the opponent passes.
+    hash ^= ZobristKeys::pass_keys[passes];
+    passes = passes < 4 ? passes + 1 : 4;
+    hash ^= ZobristKeys::pass_keys[passes];
+}
+
+void FastState::print_state() const {
+    log_printf("\nPasses: %d            Black (X) Prisoners: %d\n", passes, prisoners[BLACK]);
+    log_printf("%s", to_move == WHITE ? "White (O) to move" : "Black (X) to move");
+    log_printf("    White (O) Prisoners: %d\n", prisoners[WHITE]);
+    print_board(last_move);
+    log_printf("Hash: %llX Ko-Hash: %llX\n\n", static_cast<unsigned long long>(hash),
+               static_cast<unsigned long long>(ko_hash));
+}

@@ -1,0 +1,144 @@
+#include "board/GameState.h"
+
+#include "board/Logging.h"
+
+namespace {
+
+constexpr int DEFAULT_CLOCK_SIZE = 19;
+constexpr int32_t DEFAULT_MAIN_TIME = 180000;  // 30 minutes
+constexpr int32_t DEFAULT_BYO_STONES = 25;
+
+// The column of a move text's letter: a to h, then j to z (no i); -1 for anything else.
+int column_of_letter(char letter) {
+    if (letter < 'a' || letter > 'z' || letter == 'i') {
+        return -1;
+    }
+    return letter - 'a' - (letter > 'i' ? 1 : 0);
+}
+
+}  // namespace
+
+GameState::GameState() : clock(DEFAULT_CLOCK_SIZE, DEFAULT_MAIN_TIME, 0, DEFAULT_BYO_STONES, 0) {}
+
+GameState::GameState(const HistoryState& position) : GameState() {
+    restore(position);
+    restart_history();
+}
+
+void GameState::new_game(int size, float new_komi) {
+    HistoryState::new_game(size, new_komi);
+    game_history.clear();
+    game_history.push_back(*this);
+    clock.set_board_size(size);
+    clock.reset();
+}
+
+void GameState::restart_game() {
+    HistoryState::restart_game();
+    game_history.clear();
+    game_history.push_back(*this);
+    clock.reset();
+}
+
+void GameState::restart_history() {
+    movenum = 0;
+    game_history.clear();
+    game_history.push_back(*this);
+}
+
+void GameState::record_position() {
+    if (game_history.size() > static_cast<size_t>(movenum)) {
+        game_history.erase(game_history.begin() + movenum, game_history.end());
+    }
+    game_history.push_back(*this);
+}
+
+void GameState::play_move(int color, int vertex) {
+    HistoryState::play_move(color, vertex);
+    if (vertex == RESIGN) {
+        last_move = RESIGN;
+        last_was_capture = false;
+    }
+    record_position();
+}
+
+void GameState::play_move(int vertex) {
+    play_move(to_move, vertex);
+}
+
+void GameState::play_pass() {
+    play_move(to_move, PASS);
+}
+
+bool GameState::play_from_text(const std::string& color_text, const std::string& vertex_text) {
+    int color = 0;
+    if (color_text == "w" || color_text == "white") {
+        color = WHITE;
+    } else if (color_text == "b" || color_text == "black") {
+        color = BLACK;
+    } else {
+        return false;
+    }
+
+    if (vertex_text.size() < 2 || vertex_text[1] < '0' || vertex_text[1] > '9') {
+        return false;
+    }
+    // Upper-case letters are refused (the front end lower-cases its input).
+    const int column = column_of_letter(vertex_text[0]);
+    // The row's digits, up to the first other character. A number past every board size stays
+    // past it, however many digits follow (no wrapping into a valid row).
+    int row = 0;
+    for (size_t i = 1; i < vertex_text.size() && vertex_text[i] >= '0' && vertex_text[i] <= '9'; i++) {
+        row = row * 10 + (vertex_text[i] - '0');
+        if (row > MAX_BOARD_SIZE) {
+            row = MAX_BOARD_SIZE + 1;
+        }
+    }
+    if (column < 0 || column >= board_size || row < 1 || row > board_size) {
+        return false;
+    }
+    const int vertex = vertex_at(column, row - 1);
+    if (square[vertex] != EMPTY) {
+        return false;
+    }
+    play_move(color, vertex);
+    return true;
+}
+
+bool GameState::step_back() {
+    if (movenum == 0 || static_cast<size_t>(movenum) > game_history.size()) {
+        return false;
+    }
+    restore(game_history[static_cast<size_t>(movenum) - 1]);
+    return true;
+}
+
+bool GameState::step_forward() {
+    const size_t next = static_cast<size_t>(movenum) + 1;
+    if (next >= game_history.size()) {
+        return false;
+    }
+    restore(game_history[next]);
+    return true;
+}
+
+void GameState::rewind_to_start() {
+    if (!game_history.empty()) {
+        restore(game_history.front());
+    }
+    movenum = 0;
+}
+
+void GameState::display_state() const {
+    print_state();
+    clock.print();
+}
+
+void GameState::set_time_control(int32_t main_time, int32_t byo_time, int32_t byo_stones,
+                                 int32_t byo_periods) {
+    clock = GameClock(board_size, main_time, byo_time, byo_stones, byo_periods);
+}
+
+void GameState::set_time_left(int color, int32_t time, int32_t stones) {
+    clock.set_remaining(color, time, stones);
+}

@@ -1,0 +1,61 @@
+// The game the GTP front end plays on: the position, every position of the game for undo and
+// redo, the game clock, and the text entry point for moves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/GameClock.h"
+#include "board/HistoryState.h"
+
+class GameState : public HistoryState {
+public:
+    // No board until new_game; the clock is 30 minutes absolute on 19x19.
+    GameState();
+    // A game that starts from the given position (its move number becomes 0).
+    explicit GameState(const HistoryState& position);
+
+    void new_game(int size, float new_komi);
+    void restart_game();
+    // The current position becomes the only entry of the game history, at move number 0.
+    void restart_history();
+
+    // HistoryState::play_move (a resignation is remembered as the last move), then the game
+    // history drops the positions that had been undone and appends this one.
+    void play_move(int color, int vertex);
+    void play_move(int vertex);
+    // A pass for the side to move, recorded like play_move.
+    void play_pass();
+
+    // A move given as colour text ("b", "black", "w", "white") and vertex text ("d4": a lower-case
+    // letter without i, then the row number). False, with nothing changed, for any other colour,
+    // a malformed or off-board vertex or an occupied point. Suicide, ko and superko are not tested.
+    bool play_from_text(const std::string& color, const std::string& vertex);
+
+    // Undo and redo within the game history, which they leave as it is. False at either end.
+    bool step_back();
+    bool step_forward();
+    void rewind_to_start();
+
+    // The position, then the clocks, through log_printf.
+    void display_state() const;
+
+    // Replaces the clock (all times in centiseconds).
+    void set_time_control(int32_t main_time, int32_t byo_time, int32_t byo_stones, int32_t byo_periods);
+    // A controller's report of the colour's time left.
+    void set_time_left(int color, int32_t time, int32_t stones);
+
+    // ---- Handicap placement ----
+
+    // ---- Data ----
+
+    // Entry k is the position after k moves; entry movenum is the current one, later entries
+    // are positions undone and still available for redo.
+    std::vector<HistoryState> game_history;
+    GameClock clock;
+
+private:
+    void record_position();
+    void restore(const HistoryState& position) { static_cast<HistoryState&>(*this) = position; }
+};

@@ -1,0 +1,15 @@
+// The GTP command handlers, one per command word, grouped by the file that defines them.
+#pragma once
+
+#include <string>
+
+class GameState;
+
+// Every handler gets the game, the answer id (-1 for none) and the cleaned command text,
+// whose first word is the command word itself; it writes at most one answer and must answer
+// bad arguments with a failure, never end the program on them.
+using GtpHandler = void (*)(GameState& game, int id, const std::string& command);
+
+// ProtocolCommands.cpp: what a controller asks about the engine itself.
+void gtp_known_command(GameState& game, int id, const std::string& command);
+void gtp_list_commands(GameState& game, int id, const std::string& command);

@@ -1,0 +1,109 @@
+#include "gtp/GtpDriver.h"
+
+#include <cstdlib>
+
+#include "gtp/GtpCommands.h"
+#include "gtp/GtpLine.h"
+#include "gtp/GtpOutput.h"
+
+namespace {
+
+struct CommandWord {
+    std::string_view word;
+    GtpHandler handler;  // null: answered "unknown command"
+};
+
+// Tried in this order; the first word that the command text starts with wins. The handlers
+// are defined in the files named beside them.
+constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
+    {"known_command", gtp_known_command},     // ProtocolCommands.cpp
+    {"list_commands", gtp_list_commands},     // ProtocolCommands.cpp
+    {"boardsize", nullptr},                   // GameCommands.cpp
+    {"clear_board", nullptr},                 // GameCommands.cpp
+    {"komi", nullptr},                        // GameCommands.cpp
+    {"play", nullptr},                        // GameCommands.cpp
+    {"genmove", nullptr},                     // EngineCommands.cpp
+    {"kgs-genmove_cleanup", nullptr},         // EngineCommands.cpp
+    {"undo", nullptr},                        // GameCommands.cpp
+    {"showboard", nullptr},                   // GameCommands.cpp
+    {"mc_score", nullptr},                    // EngineCommands.cpp
+    {"final_score", nullptr},                 // EngineCommands.cpp
+    {"vn_winrate", nullptr},                  // EngineCommands.cpp
+    {"mc_winrate", nullptr},                  // EngineCommands.cpp
+    {"winrate", nullptr},                     // EngineCommands.cpp
+    {"final_status_list", nullptr},           // EngineCommands.cpp
+    {"time_settings", nullptr},               // GameCommands.cpp
+    {"time_left", nullptr},                   // EngineCommands.cpp
+    {"auto", nullptr},                        // EngineCommands.cpp
+    {"bench", nullptr},                       // ToolCommands.cpp
+    {"go", nullptr},                          // EngineCommands.cpp
+    {"influence", nullptr},                   // EngineCommands.cpp
+    {"heatmap", nullptr},                     // EngineCommands.cpp
+    {"fixed_handicap", nullptr},              // RecordCommands.cpp
+    {"place_free_handicap", nullptr},         // RecordCommands.cpp
+    {"set_free_handicap", nullptr},           // RecordCommands.cpp
+    {"loadsgf", nullptr},                     // RecordCommands.cpp
+    {"kgs-chat", nullptr},                    // GameCommands.cpp
+    {"kgs-game_over", nullptr},               // GameCommands.cpp
+    {"kgs-time_settings", nullptr},           // GameCommands.cpp
+    {"tune", nullptr},                        // ToolCommands.cpp
+    {"pn", nullptr},                          // ToolCommands.cpp
+    {"nettune", nullptr},                     // ToolCommands.cpp
+    {"netbench", nullptr},                    // ToolCommands.cpp
+    {"bookgen", nullptr},                     // ToolCommands.cpp
+    {"printsgf", nullptr},                    // RecordCommands.cpp
+    {"rltune", nullptr},                      // ToolCommands.cpp
+    {"sltune", nullptr},                      // ToolCommands.cpp
+}};
+
+// A command word names the command only as a whole word: "goodbye" is not "go".
+bool starts_with_word(std::string_view text, std::string_view word) {
+    return text.starts_with(word) && (text.size() == word.size() || text[word.size()] == ' ');
+}
+
+}  // namespace
+
+namespace GtpDriver {
+
+void run_command(GameState& game, std::string line) {
+    const std::string cleaned = clean_line(line);
+    if (cleaned.empty()) {
+        return;
+    }
+    if (cleaned == "exit") {
+        std::exit(0);
+    }
+    if (cleaned == "#") {
+        return;
+    }
+    const auto [id, text] = split_id(cleaned);
+
+    if (text == "protocol_version") {
+        gtp_printf(id, "%d", GTP_PROTOCOL_VERSION);
+        return;
+    }
+    if (text == "name") {
+        gtp_printf(id, "Vantok");
+        return;
+    }
+    if (text == "version") {
+        gtp_printf(id, "%s", PROGRAM_VERSION);
+        return;
+    }
+    if (text == "quit") {
+        gtp_printf(id, "%s", "");
+        std::exit(0);
+    }
+    for (const auto& [word, handler] : COMMAND_WORDS) {
+        if (starts_with_word(text, word)) {
+            if (handler == nullptr) {
+                break;
+            }
+            handler(game, id, text);
+            return;
+        }
+    }
+    gtp_fail_printf(id, "unknown command");
+}
+
+}  // namespace GtpDriver
