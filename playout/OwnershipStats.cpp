@@ -1,6 +1,7 @@
 #include "playout/OwnershipStats.h"
 
 #include "board/Board.h"
+#include "search/AtomicAdd.h"
 
 OwnershipStats& OwnershipStats::get_instance() {
     static OwnershipStats instance;
@@ -40,5 +41,5 @@ void OwnershipStats::add_playout(const Board& final_position, bool black_won, fl
     if (black_won) {
         black_wins.fetch_add(1, std::memory_order_relaxed);
     }
-    score_sum.fetch_add(static_cast<double>(score), std::memory_order_relaxed);  // a compare-and-swap loop
+    atomic_add(score_sum, static_cast<double>(score));
 }

@@ -7,6 +7,7 @@
 #include "gtp/Settings.h"
 #include "playout/OwnershipStats.h"
 #include "playout/PlayoutEnd.h"
+#include "search/AtomicAdd.h"
 #include "search/ThreadPool.h"
 
 namespace {
@@ -82,6 +83,6 @@ void Playout::mc_owner_task(int k, const FastState& position, std::atomic<float>
         task_wins += playout.score_fraction > 0.0f ? 1.0f : playout.score_fraction == 0.0f ? 0.5f : 0.0f;
         task_scores += playout.score;
     }
-    wins.fetch_add(task_wins, std::memory_order_relaxed);  // compare-and-swap loops
-    scores.fetch_add(task_scores, std::memory_order_relaxed);
+    atomic_add(wins, task_wins);
+    atomic_add(scores, task_scores);
 }

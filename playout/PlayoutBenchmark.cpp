@@ -8,6 +8,7 @@
 #include "gtp/Settings.h"
 #include "playout/Playout.h"
 #include "playout/PlayoutEnd.h"
+#include "search/AtomicAdd.h"
 #include "search/ThreadPool.h"
 
 namespace {
@@ -51,6 +52,6 @@ void Playout::benchmark_task(int k, const GameState& game, std::atomic<float>& l
         score_sum += playout_end::area_score(copy);
         copy.restart_game();
     }
-    lengths.fetch_add(static_cast<float>(length_sum), std::memory_order_relaxed);  // compare-and-swap loops
-    scores.fetch_add(static_cast<float>(score_sum), std::memory_order_relaxed);
+    atomic_add(lengths, static_cast<float>(length_sum));
+    atomic_add(scores, static_cast<float>(score_sum));
 }
