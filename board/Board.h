@@ -140,6 +140,10 @@ public:
     // influence on a black stone / white stone / empty point, b / O / o for white influence, '.'
     // for none.
     void print_map(std::vector<int> map) const;
+    // The prior model's maps, both on copy_without_dead_stones(): 5 dilations and 21 erosions
+    // (influence) or 10 erosions (territory).
+    std::vector<int> influence_map() const;
+    std::vector<int> territory_map() const;
 
     // ---- Prior-model patterns (playout/PriorPattern.cpp) ----
 

@@ -36,7 +36,13 @@ public:
     // Passes, prisoners, side to move, the diagram and the hashes, through log_printf.
     void print_state() const;
 
-    // ---- Scoring ----
+    // ---- Scoring (board/Scoring.cpp) ----
+
+    // Black's area score minus komi and handicap: positive when black is ahead. With
+    // `remove_dead`, the stones flagged by find_dead_stones (256 playouts on this thread) are
+    // taken off a copy first and black's win rate in those playouts goes to `win_rate_out` (when
+    // given); without, `win_rate_out` is not written.
+    float final_score(float* win_rate_out, bool remove_dead) const;
 
     // ---- Prior-model candidates (playout/LegalMoves.cpp) ----
 

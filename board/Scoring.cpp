@@ -5,11 +5,18 @@
 #include <utility>
 
 #include "board/Board.h"
+#include "board/FastState.h"
 #include "board/Logging.h"
+#include "playout/OwnershipStats.h"
 
 namespace {
 
 constexpr int STONE_INFLUENCE = 128;
+
+// Below this share of playouts owning its point a black stone is dead; above the complement a
+// white one is. Compared in single precision: 80 of 100 is 0.8f, not above it.
+constexpr float DEAD_BLACK_SHARE = 0.2f;
+constexpr float DEAD_WHITE_SHARE = 0.8f;
 
 }  // namespace
 
@@ -63,6 +70,35 @@ float Board::quick_score(float komi) const {
         }
     }
     return static_cast<float>(count) - komi;
+}
+
+Board Board::copy_without_dead_stones() const {
+    Board copy = *this;
+    const OwnershipStats& stats = OwnershipStats::get_instance();
+    const int playouts = stats.playouts.load(std::memory_order_relaxed);
+    if (playouts == 0) {
+        return copy;
+    }
+    for (int v = 0; v < num_squares; v++) {
+        if (square[v] != BLACK && square[v] != WHITE) {
+            continue;
+        }
+        const float black_share = static_cast<float>(stats.black_owned[v].load(std::memory_order_relaxed))
+                                  / static_cast<float>(playouts);
+        if ((square[v] == BLACK && black_share < DEAD_BLACK_SHARE)
+            || (square[v] == WHITE && black_share > DEAD_WHITE_SHARE)) {
+            copy.square[v] = EMPTY;
+        }
+    }
+    return copy;
+}
+
+std::vector<int> Board::influence_map() const {
+    return copy_without_dead_stones().dilation_erosion_map(5, 21);
+}
+
+std::vector<int> Board::territory_map() const {
+    return copy_without_dead_stones().dilation_erosion_map(5, 10);
 }
 
 std::vector<int> Board::dilation_erosion_map(int dilations, int erosions) const {
@@ -144,4 +180,17 @@ void Board::print_map(std::vector<int> map) const {
         row += '\n';
         log_printf("%s", row.c_str());
     }
+}
+
+float FastState::final_score(float* win_rate_out, bool remove_dead) const {
+    Board counted = *this;
+    if (remove_dead) {
+        const std::bitset<MAX_SQUARES> dead = find_dead_stones(win_rate_out);
+        for (int v = 0; v < num_squares; v++) {
+            if (dead[v] && square[v] != BORDER) {
+                counted.square[v] = EMPTY;  // only the colour: the area count reads nothing else
+            }
+        }
+    }
+    return counted.area_score(komi + static_cast<float>(handicap));
 }

@@ -16,3 +16,17 @@ void gtp_list_commands(GameState& game, int id, const std::string& command);
 
 // ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
 void gtp_bench(GameState& game, int id, const std::string& command);
+
+// EngineCommands.cpp: scores, the Monte-Carlo win rate, dead and alive strings, the influence map.
+void gtp_mc_score(GameState& game, int id, const std::string& command);
+void gtp_final_score(GameState& game, int id, const std::string& command);
+void gtp_mc_winrate(GameState& game, int id, const std::string& command);
+void gtp_final_status_list(GameState& game, int id, const std::string& command);
+void gtp_influence(GameState& game, int id, const std::string& command);
+
+namespace GtpDriver {
+// The stones of every string that the playouts (256 of them, on this thread) judge alive, or
+// dead: one line per string with the coordinates of its stones (Board::string_stones_text),
+// the lines in byte order, no line break after the last.
+std::string group_status_list(GameState& game, bool alive);
+}  // namespace GtpDriver

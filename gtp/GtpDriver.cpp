@@ -26,18 +26,18 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"kgs-genmove_cleanup", nullptr},         // EngineCommands.cpp
     {"undo", nullptr},                        // GameCommands.cpp
     {"showboard", nullptr},                   // GameCommands.cpp
-    {"mc_score", nullptr},                    // EngineCommands.cpp
-    {"final_score", nullptr},                 // EngineCommands.cpp
+    {"mc_score", gtp_mc_score},               // EngineCommands.cpp
+    {"final_score", gtp_final_score},         // EngineCommands.cpp
     {"vn_winrate", nullptr},                  // EngineCommands.cpp
-    {"mc_winrate", nullptr},                  // EngineCommands.cpp
+    {"mc_winrate", gtp_mc_winrate},           // EngineCommands.cpp
     {"winrate", nullptr},                     // EngineCommands.cpp
-    {"final_status_list", nullptr},           // EngineCommands.cpp
+    {"final_status_list", gtp_final_status_list}, // EngineCommands.cpp
     {"time_settings", nullptr},               // GameCommands.cpp
     {"time_left", nullptr},                   // EngineCommands.cpp
     {"auto", nullptr},                        // EngineCommands.cpp
     {"bench", nullptr},                       // ToolCommands.cpp
     {"go", nullptr},                          // EngineCommands.cpp
-    {"influence", nullptr},                   // EngineCommands.cpp
+    {"influence", gtp_influence},             // EngineCommands.cpp
     {"heatmap", nullptr},                     // EngineCommands.cpp
     {"fixed_handicap", nullptr},              // RecordCommands.cpp
     {"place_free_handicap", nullptr},         // RecordCommands.cpp

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/FastState.h"
+#include "playout/OwnershipStats.h"
 #include "tests/board/BoardFixtures.h"
+#include "tests/playout/PlayoutFixtures.h"
 
 namespace {
 
@@ -362,4 +365,114 @@ TEST(PrintMap, MarksEachPointByInfluenceAndColour) {
               "X w x \n"
               "o b O \n"
               ". . . \n");
+}
+
+// ---- Dead stones by ownership ----
+
+class DeadStoneCopy : public testing::Test {
+protected:
+    void SetUp() override { OwnershipStats::get_instance().reset(); }
+    void TearDown() override { OwnershipStats::get_instance().reset(); }
+
+    // Counts `playouts` playouts, in `black_owned` of which black owned the point.
+    static void own(const Board& board, const char* where, int black_owned, int playouts = 100) {
+        OwnershipStats& stats = OwnershipStats::get_instance();
+        stats.playouts = playouts;
+        stats.black_owned[point(board, where)] = black_owned;
+    }
+
+    const Board board = board_from_diagram({
+        "X . O",
+        ". . .",
+        "O . X",
+    });
+};
+
+TEST_F(DeadStoneCopy, NoPlayoutsTakeNothingOff) {
+    const Board copy = board.copy_without_dead_stones();
+    EXPECT_EQ(copy.square, board.square);
+}
+
+TEST_F(DeadStoneCopy, SharesDecideWhichStonesGo) {
+    own(board, "A3", 10);  // black stone, black owns it in 10%: dead
+    own(board, "C1", 20);  // black stone at exactly 20%: stays
+    own(board, "C3", 81);  // white stone, black owns it in 81%: dead
+    own(board, "A1", 80);  // white stone at 80% (0.8f, not above it): stays
+    const Board copy = board.copy_without_dead_stones();
+    EXPECT_EQ(copy.get_color(point(board, "A3")), EMPTY);
+    EXPECT_EQ(copy.get_color(point(board, "C1")), BLACK);
+    EXPECT_EQ(copy.get_color(point(board, "C3")), EMPTY);
+    EXPECT_EQ(copy.get_color(point(board, "A1")), WHITE);
+    // Only colours change; the original keeps its stones.
+    EXPECT_EQ(copy.total_stones, board.total_stones);
+    EXPECT_EQ(board.get_color(point(board, "A3")), BLACK);
+}
+
+TEST_F(DeadStoneCopy, MapsLeaveDeadStonesOut) {
+    const Board position = board_from_diagram({
+        ". . . . . . .",
+        ". . . . . . .",
+        ". . . X . . .",
+        ". . X O X . .",
+        ". . . . . . .",
+        ". . . . . . .",
+        ". . . . . . .",
+    });
+    for (const char* black : {"D5", "C4", "E4"}) {
+        own(position, black, 100);
+    }
+    own(position, "D4", 95);
+    const Board alive_only = board_from_diagram({
+        ". . . . . . .",
+        ". . . . . . .",
+        ". . . X . . .",
+        ". . X . X . .",
+        ". . . . . . .",
+        ". . . . . . .",
+        ". . . . . . .",
+    });
+    EXPECT_EQ(position.influence_map(), alive_only.dilation_erosion_map(5, 21));
+    EXPECT_EQ(position.territory_map(), alive_only.dilation_erosion_map(5, 10));
+    EXPECT_NE(position.influence_map(), position.dilation_erosion_map(5, 21));
+}
+
+// ---- Final score ----
+
+TEST(FinalScore, EmptyBoardWithoutDeadStoneRemoval) {
+    FastState state;
+    state.setup(19);
+    state.komi = 7.5f;
+    float win_rate = -1.0f;
+    EXPECT_FLOAT_EQ(state.final_score(&win_rate, false), -7.5f);
+    EXPECT_EQ(win_rate, -1.0f) << "not written without removal";
+    // Handicap stones are paid for like komi.
+    state.handicap = 2;
+    bool captured = false;
+    state.place_stone(BLACK, state.vertex_at(3, 3), captured);
+    EXPECT_FLOAT_EQ(state.final_score(nullptr, false), 361.0f - 9.5f);
+}
+
+TEST(FinalScore, DeadStoneInsideBlacksAreaCountsForBlack) {
+    ensure_playout_settings();
+    // Two walls that do not die and a white stone deep in black's area.
+    const FastState position = state_from_diagram(
+        {
+            ". . . . X O . . .",
+            ". O . . X O . . .",
+            ". . . . X O . . .",
+            ". . . . X O . . .",
+            ". . . . X O . . .",
+            ". . . . X O . . .",
+            ". . . . X O . . .",
+            ". . . . X O . . .",
+            ". . . . X O . . .",
+        },
+        BLACK, "", 7.5f);
+    // Left on the board, the white stone makes black's side neutral: 9 - 37 - 7.5.
+    EXPECT_FLOAT_EQ(position.final_score(nullptr, false), -35.5f);
+    // Taken off, black has 45 points to white's 36.
+    float win_rate = -1.0f;
+    EXPECT_FLOAT_EQ(position.final_score(&win_rate, true), 1.5f);
+    EXPECT_GE(win_rate, 0.0f);
+    EXPECT_LE(win_rate, 1.0f);
 }
