@@ -32,3 +32,6 @@ void gtp_place_free_handicap(GameState& game, int id, const std::string& command
 void gtp_set_free_handicap(GameState& game, int id, const std::string& command);
 void gtp_loadsgf(GameState& game, int id, const std::string& command);
 void gtp_printsgf(GameState& game, int id, const std::string& command);
+
+// ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
+void gtp_bench(GameState& game, int id, const std::string& command);
