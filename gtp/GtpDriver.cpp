@@ -42,7 +42,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"fixed_handicap", gtp_fixed_handicap},   // RecordCommands.cpp
     {"place_free_handicap", nullptr},         // RecordCommands.cpp
     {"set_free_handicap", gtp_set_free_handicap}, // RecordCommands.cpp
-    {"loadsgf", nullptr},                     // RecordCommands.cpp
+    {"loadsgf", gtp_loadsgf},                 // RecordCommands.cpp
     {"kgs-chat", gtp_kgs_chat},               // GameCommands.cpp
     {"kgs-game_over", gtp_kgs_game_over},     // GameCommands.cpp
     {"kgs-time_settings", gtp_kgs_time_settings}, // GameCommands.cpp

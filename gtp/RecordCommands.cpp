@@ -1,10 +1,13 @@
 // The GTP commands for handicap stones and SGF game records.
+#include <cstdint>
+#include <exception>
 #include <string>
 
 #include "board/GameState.h"
 #include "gtp/GtpArguments.h"
 #include "gtp/GtpCommands.h"
 #include "gtp/GtpOutput.h"
+#include "sgf/SgfNode.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ int read_stone_count(const std::string& command) {
 void answer_stone_list(const GameState& game, int id) {
     gtp_printf(id, "%s", game.stone_list_text().c_str());
 }
+
+// A move number that cannot be read: every move of any ordinary record.
+constexpr int ALL_MOVES = 999;
 
 }  // namespace
 
@@ -54,4 +60,35 @@ void gtp_set_free_handicap(GameState& game, int id, const std::string& command) 
         game.set_handicap(game.get_handicap() + 1);
     }
     answer_stone_list(game, id);
+}
+
+void gtp_loadsgf(GameState& game, int id, const std::string& command) {
+    std::istringstream words = argument_stream(command);
+    std::string file_name;
+    if (!(words >> file_name)) {
+        gtp_fail_printf(id, "Missing filename.");
+        return;
+    }
+    // The number of the first move that is not played, as GTP counts moves.
+    int move = ALL_MOVES;
+    if (!(words >> move)) {
+        move = ALL_MOVES;
+    }
+    try {
+        SgfNode record;
+        record.load_file(file_name, 0);
+        // Wide enough for any int; 0 and below play every move, as the largest count does.
+        GameState loaded =
+            record.replay_main_line(static_cast<unsigned>(std::int64_t{move} - 1));
+        // A record carries no clock: the one the controller set stays, started afresh for the
+        // new position as a new game's clock is.
+        loaded.clock = game.clock;
+        loaded.clock.set_board_size(loaded.get_board_size());
+        loaded.clock.reset();
+        game = std::move(loaded);
+    } catch (const std::exception&) {
+        gtp_fail_printf(id, "cannot load file");
+        return;
+    }
+    gtp_printf(id, "%s", "");
 }
