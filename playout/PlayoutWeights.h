@@ -5,15 +5,16 @@
 
 #include "playout/PlayoutCode.h"
 
-// The live weights. They start as the built-in values (from playout/data/playout_weights.txt),
-// become the prepared weights once prepare_playout_weights has run, and are overwritten in
-// place by the playout-policy trainers. Read by every playout thread without locks.
-extern std::array<float, playout_code::FEATURE_COUNT> playout_feature_weights;
-extern std::array<float, playout_code::PATTERN_COUNT> playout_pattern_weights;
+// The live weights. They start as the built-in values of playout/data/playout_weights.txt
+// (defined in the generated PlayoutBuiltinWeights.cpp), become the prepared weights once
+// prepare_playout_weights has run, and are overwritten in place by the playout-policy
+// trainers. Read by every playout thread without locks.
+extern std::array<float, PlayoutCode::FEATURE_COUNT> playout_feature_weights;
+extern std::array<float, PlayoutCode::PATTERN_COUNT> playout_pattern_weights;
 
 // The base factors that multiply the built-in weights.
-extern const std::array<float, playout_code::FEATURE_COUNT> playout_feature_base;
-extern const std::array<float, playout_code::PATTERN_COUNT> playout_pattern_base;
+extern const std::array<float, PlayoutCode::FEATURE_COUNT> playout_feature_base;
+extern const std::array<float, PlayoutCode::PATTERN_COUNT> playout_pattern_base;
 
 // One prepared weight: (weight x base) in single precision, raised to `exponent` in double
 // precision, stored in single precision.

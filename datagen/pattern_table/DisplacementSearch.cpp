@@ -8,12 +8,12 @@
 
 #include "playout/PlayoutCode.h"
 
-namespace pattern_table {
+namespace PatternTableGenerator {
 
-using playout_code::code_bucket;
-using playout_code::code_slot;
-using playout_code::DISPLACEMENT_COUNT;
-using playout_code::SLOT_COUNT;
+using PlayoutCode::code_bucket;
+using PlayoutCode::code_slot;
+using PlayoutCode::DISPLACEMENT_COUNT;
+using PlayoutCode::SLOT_COUNT;
 
 namespace {
 
@@ -79,4 +79,4 @@ bool slots_are_distinct(const std::vector<std::uint32_t>& codes,
     return true;
 }
 
-}  // namespace pattern_table
+}  // namespace PatternTableGenerator

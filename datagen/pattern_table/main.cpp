@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace playout_code;
+using namespace PlayoutCode;
 
 // The feature weights that ship with the engine, by flag bit; they multiply the base factors
 // held by the engine. No pattern weight has been trained yet: each starts at 1.0.
@@ -75,14 +75,14 @@ void write_array(std::ostringstream& out, const char* declaration, const Values&
 }
 
 void write_codes(const std::string& out_name) {
-    const std::vector<std::uint32_t> raw = pattern_table::listed_raw_codes();
+    const std::vector<std::uint32_t> raw = PatternTableGenerator::listed_raw_codes();
     require(raw.size() == RAW_CODE_COUNT, "expected " + std::to_string(RAW_CODE_COUNT) + " raw codes, found "
                                               + std::to_string(raw.size()));
-    const std::vector<std::uint32_t> patterns = pattern_table::pattern_codes(raw);
+    const std::vector<std::uint32_t> patterns = PatternTableGenerator::pattern_codes(raw);
     require(patterns.size() == PATTERN_COUNT, "expected " + std::to_string(PATTERN_COUNT)
                                                   + " pattern codes, found " + std::to_string(patterns.size()));
-    const std::vector<std::int32_t> displacements = pattern_table::find_displacements(raw);
-    require(pattern_table::slots_are_distinct(raw, displacements), "the raw codes share hash slots");
+    const std::vector<std::int32_t> displacements = PatternTableGenerator::find_displacements(raw);
+    require(PatternTableGenerator::slots_are_distinct(raw, displacements), "the raw codes share hash slots");
 
     const auto hex = [](char* text, std::size_t size, std::uint32_t value) {
         std::snprintf(text, size, "0x%06x", value);
@@ -94,12 +94,12 @@ void write_codes(const std::string& out_name) {
     char header[128];
     std::snprintf(header, sizeof header, HEADER_LINE, "codes");
     out << header << "#include \"playout/PlayoutPatternData.h\"\n\n";
-    write_array(out, "const std::array<std::uint32_t, playout_code::RAW_CODE_COUNT> playout_raw_codes", raw, 12, hex);
+    write_array(out, "const std::array<std::uint32_t, PlayoutCode::RAW_CODE_COUNT> playout_raw_codes", raw, 12, hex);
     out << '\n';
-    write_array(out, "const std::array<std::uint32_t, playout_code::PATTERN_COUNT> playout_pattern_codes",
+    write_array(out, "const std::array<std::uint32_t, PlayoutCode::PATTERN_COUNT> playout_pattern_codes",
                 patterns, 12, hex);
     out << '\n';
-    write_array(out, "const std::array<std::int32_t, playout_code::DISPLACEMENT_COUNT> playout_hash_displacements",
+    write_array(out, "const std::array<std::int32_t, PlayoutCode::DISPLACEMENT_COUNT> playout_hash_displacements",
                 displacements, 12, decimal);
     write_if_changed(out_name, out.str());
 }
@@ -116,10 +116,10 @@ void write_weights(const std::string& in_name, const std::string& out_name) {
     char header[128];
     std::snprintf(header, sizeof header, HEADER_LINE, "weights");
     out << header << "// From playout/data/playout_weights.txt.\n#include \"playout/PlayoutWeights.h\"\n\n";
-    write_array(out, "std::array<float, playout_code::FEATURE_COUNT> playout_feature_weights", weights.features, 4,
+    write_array(out, "std::array<float, PlayoutCode::FEATURE_COUNT> playout_feature_weights", weights.features, 4,
                 scientific);
     out << '\n';
-    write_array(out, "std::array<float, playout_code::PATTERN_COUNT> playout_pattern_weights", weights.patterns, 6,
+    write_array(out, "std::array<float, PlayoutCode::PATTERN_COUNT> playout_pattern_weights", weights.patterns, 6,
                 scientific);
     write_if_changed(out_name, out.str());
 }
