@@ -83,7 +83,38 @@ public:
     // The diagram through log_printf, with `last_move` bracketed.
     void print_board(int last_move) const;
 
-    // ---- Board analysis ----
+    // ---- Board analysis (board/BoardAnalysis.cpp) ----
+    // None of these changes the board; the ones that try moves play them on private copies.
+
+    // Liberties of the string that a stone of `color` on the empty point would form, captures
+    // included; 0 when the move is a suicide. Copies the board.
+    int liberties_after_move(int color, int vertex) const;
+    // Whether the string of `color` in atari whose last liberty is `escape` is still caught after
+    // extending there. Callers pass depth 0; readings below six nested branchings count as
+    // escaping. A straight ladder is read on one copy; each branch copies again.
+    bool ladder_reads_capture(int color, int escape, int depth) const;
+    // Whether `color` playing the empty point puts a neighbouring two-liberty string in atari that
+    // the ladder then catches.
+    bool is_ladder_atari(int color, int vertex) const;
+    // Whether the empty point is a true eye of `color`; `own_point` (or -1) is a point taken to hold
+    // a stone of `color`.
+    bool is_true_eye(int own_point, int color, int vertex) const;
+    // True eyes next to the string with that id: 0, 1 or 2 (counting stops at 2).
+    int count_true_eyes(int own_point, int string) const;
+    // Appends the id of the stone's string and, recursively, of every string of its colour linked to
+    // it: sharing two liberties, or one liberty with three neighbours of the colour (border counts).
+    // Strings already listed are not visited again.
+    void collect_linked_strings(std::vector<int>& strings, int stone) const;
+    // The stones of all strings linked to the stone's, string by string.
+    std::vector<int> linked_group_stones(int stone) const;
+    // The points, followed by every empty neighbour of each of them (repeats are kept).
+    std::vector<int> add_adjacent_empties(const std::vector<int>& points) const;
+    // Stones of the opponent strings with at most 3 liberties among the eight points around the
+    // stones (all of one colour), string by string in ascending id order.
+    std::vector<int> weak_neighbor_stones(const std::vector<int>& stones) const;
+    // Whether playing `vertex` takes the last liberty of the string with that id; always false for
+    // a string of the side to move.
+    bool captures_string(int vertex, int string) const;
 
     // ---- Scoring and influence maps ----
 
