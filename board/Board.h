@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -116,7 +117,37 @@ public:
     // a string of the side to move.
     bool captures_string(int vertex, int string) const;
 
-    // ---- Scoring and influence maps ----
+    // ---- Scoring and influence maps (board/Scoring.cpp) ----
+    // None of these runs inside playouts; the maps allocate one vector each.
+
+    // The stones of `color` and every empty point connected to them through empty points.
+    std::bitset<MAX_SQUARES> reachable_points(int color) const;
+    // Area by reach: points reached by black alone minus points reached by white alone, minus
+    // komi. Points reached by both or by neither count for nobody.
+    float area_score(float komi) const;
+    // Stones plus one-point eyes (all four neighbours one colour or border), black minus white,
+    // minus komi.
+    float quick_score(float komi) const;
+    // A copy on which the stones that the playout ownership statistics call dead are EMPTY: black
+    // stones owned by black in under 20% of the playouts, white ones in over 80%. Only the colours
+    // change (strings, counts and lists are stale), which is enough for the maps. With no playout
+    // counted, every stone stays.
+    Board copy_without_dead_stones() const;
+    // Dilation and erosion of +128 (black stone) / -128 (white stone) starting values, one entry per
+    // square (border squares stay 0): positive is black influence, negative white.
+    std::vector<int> dilation_erosion_map(int dilations, int erosions) const;
+    // The map as characters through log_printf, one line per row from the top: X / w / x for black
+    // influence on a black stone / white stone / empty point, b / O / o for white influence, '.'
+    // for none.
+    void print_map(std::vector<int> map) const;
+
+    // ---- Prior-model patterns (playout/PriorPattern.cpp) ----
+
+    // The 24-bit key of the 12 points within distance 2 of the point (2 bits each: BLACK, WHITE,
+    // EMPTY, BORDER), the smallest over the eight rotations and reflections of the shape; with
+    // `flip`, BLACK and WHITE are exchanged first. All 12 points empty give 0xaaaaaa. Reads 12
+    // squares at most and never leaves the padded board.
+    int prior_pattern_key(int vertex, bool flip) const;
 
     // ---- Playout move candidates ----
 
