@@ -13,3 +13,6 @@ using GtpHandler = void (*)(GameState& game, int id, const std::string& command)
 // ProtocolCommands.cpp: what a controller asks about the engine itself.
 void gtp_known_command(GameState& game, int id, const std::string& command);
 void gtp_list_commands(GameState& game, int id, const std::string& command);
+
+// ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
+void gtp_bench(GameState& game, int id, const std::string& command);
