@@ -13,7 +13,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace PlayoutCode {
+namespace playout_code {
 
 // Colour values as they appear in a code (the board's colour constants).
 constexpr std::uint32_t BLACK_STONE = 0;
@@ -157,4 +157,4 @@ constexpr int RAW_CODE_COUNT = 181203;
 constexpr int PATTERN_COUNT = 23518;
 constexpr int FEATURE_COUNT = 22;
 
-}  // namespace PlayoutCode
+}  // namespace playout_code

@@ -9,7 +9,7 @@
 #include "playout/PlayoutWeights.h"
 
 uint32_t Board::playout_pattern_code(int vertex, uint8_t classes, bool flip) const {
-    return PlayoutCode::canonical_code(playout_colour_word(vertex), classes, flip);
+    return playout_code::canonical_code(playout_colour_word(vertex), classes, flip);
 }
 
 void Board::weigh_candidate(MoveCandidate& candidate, int vertex, int color, const PlayoutPatternTable& table) const {

@@ -7,10 +7,10 @@
 #include "playout/PlayoutCode.h"
 
 // Every raw code that can occur around a candidate point, ascending.
-extern const std::array<std::uint32_t, PlayoutCode::RAW_CODE_COUNT> playout_raw_codes;
+extern const std::array<std::uint32_t, playout_code::RAW_CODE_COUNT> playout_raw_codes;
 
 // The canonical codes that have a pattern, ascending; the position of a code is its pattern index.
-extern const std::array<std::uint32_t, PlayoutCode::PATTERN_COUNT> playout_pattern_codes;
+extern const std::array<std::uint32_t, playout_code::PATTERN_COUNT> playout_pattern_codes;
 
 // One displacement per hash bucket, under which every listed raw code has a slot of its own.
-extern const std::array<std::int32_t, PlayoutCode::DISPLACEMENT_COUNT> playout_hash_displacements;
+extern const std::array<std::int32_t, playout_code::DISPLACEMENT_COUNT> playout_hash_displacements;

@@ -31,7 +31,7 @@ PlayoutPatternTable::PlayoutPatternTable() {
         const auto classes = static_cast<std::uint8_t>(raw >> 16);
         const int slot = playout_code_slot(raw);
         for (int colour = 0; colour < 2; ++colour) {
-            const int pattern = pattern_of(PlayoutCode::canonical_code(colours, classes, colour == 1));
+            const int pattern = pattern_of(playout_code::canonical_code(colours, classes, colour == 1));
             if (pattern >= 0) {
                 pattern_index[colour][slot] = static_cast<std::int16_t>(pattern);
             }

@@ -10,8 +10,8 @@
 // The hash slot of a raw code: one displacement lookup and a few shifts. Every listed raw code
 // has a slot of its own; any other code lands on some slot.
 inline int playout_code_slot(std::uint32_t raw_code) {
-    const std::int32_t displacement = playout_hash_displacements[PlayoutCode::code_bucket(raw_code)];
-    return static_cast<int>(PlayoutCode::code_slot(raw_code, displacement));
+    const std::int32_t displacement = playout_hash_displacements[playout_code::code_bucket(raw_code)];
+    return static_cast<int>(playout_code::code_slot(raw_code, displacement));
 }
 
 class PlayoutPatternTable {
@@ -33,7 +33,7 @@ public:
 
     // Entry [colour][slot]: the pattern index of the listed raw code in that slot, seen with
     // `colour` to move; 0 for every other entry.
-    std::array<std::array<std::int16_t, PlayoutCode::SLOT_COUNT>, 2> pattern_index{};
+    std::array<std::array<std::int16_t, playout_code::SLOT_COUNT>, 2> pattern_index{};
 
 private:
     PlayoutPatternTable();

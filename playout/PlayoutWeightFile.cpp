@@ -45,8 +45,8 @@ bool read_line(std::istream& in, std::string& line) {
 
 }  // namespace
 
-void write_playout_weights(std::ostream& out, std::span<const float, PlayoutCode::FEATURE_COUNT> features,
-                           std::span<const float, PlayoutCode::PATTERN_COUNT> patterns) {
+void write_playout_weights(std::ostream& out, std::span<const float, playout_code::FEATURE_COUNT> features,
+                           std::span<const float, playout_code::PATTERN_COUNT> patterns) {
     char text[64];
     for (std::size_t j = 0; j < features.size(); ++j) {
         std::snprintf(text, sizeof text, "%.9gf, /* = %zu */\n", static_cast<double>(features[j]), j);
@@ -60,8 +60,8 @@ void write_playout_weights(std::ostream& out, std::span<const float, PlayoutCode
 }
 
 bool save_playout_weights(const std::string& file_name,
-                          std::span<const float, PlayoutCode::FEATURE_COUNT> features,
-                          std::span<const float, PlayoutCode::PATTERN_COUNT> patterns) {
+                          std::span<const float, playout_code::FEATURE_COUNT> features,
+                          std::span<const float, playout_code::PATTERN_COUNT> patterns) {
     std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
     if (!out) {
         return false;

@@ -13,18 +13,18 @@
 #include "playout/PlayoutCode.h"
 
 struct PlayoutWeightSet {
-    std::array<float, PlayoutCode::FEATURE_COUNT> features{};
-    std::array<float, PlayoutCode::PATTERN_COUNT> patterns{};
+    std::array<float, playout_code::FEATURE_COUNT> features{};
+    std::array<float, playout_code::PATTERN_COUNT> patterns{};
 };
 
 // Writes the weights in the weight-file form.
-void write_playout_weights(std::ostream& out, std::span<const float, PlayoutCode::FEATURE_COUNT> features,
-                           std::span<const float, PlayoutCode::PATTERN_COUNT> patterns);
+void write_playout_weights(std::ostream& out, std::span<const float, playout_code::FEATURE_COUNT> features,
+                           std::span<const float, playout_code::PATTERN_COUNT> patterns);
 
 // Creates or overwrites the named file; false (and nothing written) when it cannot be created.
 bool save_playout_weights(const std::string& file_name,
-                          std::span<const float, PlayoutCode::FEATURE_COUNT> features,
-                          std::span<const float, PlayoutCode::PATTERN_COUNT> patterns);
+                          std::span<const float, playout_code::FEATURE_COUNT> features,
+                          std::span<const float, playout_code::PATTERN_COUNT> patterns);
 
 // Reads a weight file. Every line must have the form above (a carriage return before the line
 // break is accepted) and every weight must be finite and not negative; otherwise throws

@@ -6,8 +6,8 @@
 
 #include "gtp/Settings.h"
 
-using PlayoutCode::FEATURE_COUNT;
-using PlayoutCode::PATTERN_COUNT;
+using playout_code::FEATURE_COUNT;
+using playout_code::PATTERN_COUNT;
 
 const std::array<float, FEATURE_COUNT> playout_feature_base = {
     0.000626856f, 1.16926f, 1.65461f, 0.694554f, 0.00148894f, 8.98075e-06f, 0.0152206f, 0.051564f,

@@ -9,12 +9,12 @@
 // (defined in the generated PlayoutBuiltinWeights.cpp), become the prepared weights once
 // prepare_playout_weights has run, and are overwritten in place by the playout-policy
 // trainers. Read by every playout thread without locks.
-extern std::array<float, PlayoutCode::FEATURE_COUNT> playout_feature_weights;
-extern std::array<float, PlayoutCode::PATTERN_COUNT> playout_pattern_weights;
+extern std::array<float, playout_code::FEATURE_COUNT> playout_feature_weights;
+extern std::array<float, playout_code::PATTERN_COUNT> playout_pattern_weights;
 
 // The base factors that multiply the built-in weights.
-extern const std::array<float, PlayoutCode::FEATURE_COUNT> playout_feature_base;
-extern const std::array<float, PlayoutCode::PATTERN_COUNT> playout_pattern_base;
+extern const std::array<float, playout_code::FEATURE_COUNT> playout_feature_base;
+extern const std::array<float, playout_code::PATTERN_COUNT> playout_pattern_base;
 
 // One prepared weight: (weight x base) in single precision, raised to `exponent` in double
 // precision, stored in single precision.

@@ -10,10 +10,10 @@
 
 namespace PatternTableGenerator {
 
-using PlayoutCode::code_bucket;
-using PlayoutCode::code_slot;
-using PlayoutCode::DISPLACEMENT_COUNT;
-using PlayoutCode::SLOT_COUNT;
+using playout_code::code_bucket;
+using playout_code::code_slot;
+using playout_code::DISPLACEMENT_COUNT;
+using playout_code::SLOT_COUNT;
 
 namespace {
 

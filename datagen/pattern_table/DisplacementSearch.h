@@ -8,7 +8,7 @@
 namespace PatternTableGenerator {
 
 // One displacement per bucket such that every code gets a slot of its own under
-// PlayoutCode::code_slot. The search is deterministic: the same codes give the same table.
+// playout_code::code_slot. The search is deterministic: the same codes give the same table.
 // Throws std::runtime_error when a bucket cannot be placed.
 std::vector<std::int32_t> find_displacements(const std::vector<std::uint32_t>& codes);
 

@@ -8,7 +8,7 @@
 
 namespace PatternTableGenerator {
 
-using namespace PlayoutCode;
+using namespace playout_code;
 
 namespace {
 

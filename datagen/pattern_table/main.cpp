@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace PlayoutCode;
+using namespace playout_code;
 
 // The feature weights that ship with the engine, by flag bit; they multiply the base factors
 // held by the engine. No pattern weight has been trained yet: each starts at 1.0.
@@ -94,12 +94,12 @@ void write_codes(const std::string& out_name) {
     char header[128];
     std::snprintf(header, sizeof header, HEADER_LINE, "codes");
     out << header << "#include \"playout/PlayoutPatternData.h\"\n\n";
-    write_array(out, "const std::array<std::uint32_t, PlayoutCode::RAW_CODE_COUNT> playout_raw_codes", raw, 12, hex);
+    write_array(out, "const std::array<std::uint32_t, playout_code::RAW_CODE_COUNT> playout_raw_codes", raw, 12, hex);
     out << '\n';
-    write_array(out, "const std::array<std::uint32_t, PlayoutCode::PATTERN_COUNT> playout_pattern_codes",
+    write_array(out, "const std::array<std::uint32_t, playout_code::PATTERN_COUNT> playout_pattern_codes",
                 patterns, 12, hex);
     out << '\n';
-    write_array(out, "const std::array<std::int32_t, PlayoutCode::DISPLACEMENT_COUNT> playout_hash_displacements",
+    write_array(out, "const std::array<std::int32_t, playout_code::DISPLACEMENT_COUNT> playout_hash_displacements",
                 displacements, 12, decimal);
     write_if_changed(out_name, out.str());
 }
@@ -116,10 +116,10 @@ void write_weights(const std::string& in_name, const std::string& out_name) {
     char header[128];
     std::snprintf(header, sizeof header, HEADER_LINE, "weights");
     out << header << "// From playout/data/playout_weights.txt.\n#include \"playout/PlayoutWeights.h\"\n\n";
-    write_array(out, "std::array<float, PlayoutCode::FEATURE_COUNT> playout_feature_weights", weights.features, 4,
+    write_array(out, "std::array<float, playout_code::FEATURE_COUNT> playout_feature_weights", weights.features, 4,
                 scientific);
     out << '\n';
-    write_array(out, "std::array<float, PlayoutCode::PATTERN_COUNT> playout_pattern_weights", weights.patterns, 6,
+    write_array(out, "std::array<float, playout_code::PATTERN_COUNT> playout_pattern_weights", weights.patterns, 6,
                 scientific);
     write_if_changed(out_name, out.str());
 }

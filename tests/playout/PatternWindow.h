@@ -12,7 +12,7 @@
 // # border. The classes of the orthogonal squares are digits in the order below, left, right,
 // above.
 inline std::uint32_t code_from_window(const std::string& rows, const std::string& classes = "3333") {
-    using namespace PlayoutCode;
+    using namespace playout_code;
     std::uint32_t code = 0;
     for (int k = 0; k < WINDOW_SQUARES; ++k) {
         const int row = 1 - WINDOW_DY[k];  // picture row 0 is the row above

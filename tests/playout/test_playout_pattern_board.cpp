@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace PlayoutCode;
+using namespace playout_code;
 
 std::uint8_t classes_of(std::uint32_t raw) {
     return static_cast<std::uint8_t>(raw >> 16);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace PlayoutCode;
+using namespace playout_code;
 
 constexpr int BLACK_TO_MOVE = 0;
 constexpr int WHITE_TO_MOVE = 1;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using PlayoutCode::FEATURE_COUNT;
-using PlayoutCode::PATTERN_COUNT;
+using playout_code::FEATURE_COUNT;
+using playout_code::PATTERN_COUNT;
 
 const std::string WEIGHT_FILE = std::string(VANTOK_SOURCE_DIR) + "/playout/data/playout_weights.txt";
 
