@@ -13,3 +13,13 @@ using GtpHandler = void (*)(GameState& game, int id, const std::string& command)
 // ProtocolCommands.cpp: what a controller asks about the engine itself.
 void gtp_known_command(GameState& game, int id, const std::string& command);
 void gtp_list_commands(GameState& game, int id, const std::string& command);
+
+// SearchCommands.cpp: the commands that search (move generation, self-play, pondering after a
+// clock report) and the win-rate estimates.
+void gtp_genmove(GameState& game, int id, const std::string& command);
+void gtp_kgs_genmove_cleanup(GameState& game, int id, const std::string& command);
+void gtp_go(GameState& game, int id, const std::string& command);
+void gtp_auto(GameState& game, int id, const std::string& command);
+void gtp_time_left(GameState& game, int id, const std::string& command);
+void gtp_vn_winrate(GameState& game, int id, const std::string& command);
+void gtp_winrate(GameState& game, int id, const std::string& command);
