@@ -2,12 +2,17 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "board/BoardConstants.h"
 #include "board/PointList.h"
+
+// For the pattern-code members (playout/PlayoutPattern.cpp).
+struct MoveCandidate;
+class PlayoutPatternTable;
 
 // A plain value type: copied whole, never shared. Every operation keeps the strings, liberty counts,
 // neighbour words and the empty list exact and allocates nothing. Colour arguments are BLACK or
@@ -79,13 +84,104 @@ public:
     // The diagram through log_printf, with `last_move` bracketed.
     void print_board(int last_move) const;
 
-    // ---- Board analysis ----
+    // ---- Board analysis (board/BoardAnalysis.cpp) ----
+    // None of these changes the board; the ones that try moves play them on private copies.
 
-    // ---- Scoring and influence maps ----
+    // Liberties of the string that a stone of `color` on the empty point would form, captures
+    // included; 0 when the move is a suicide. Copies the board.
+    int liberties_after_move(int color, int vertex) const;
+    // Whether the string of `color` in atari whose last liberty is `escape` is still caught after
+    // extending there. Callers pass depth 0; readings below six nested branchings count as
+    // escaping. A straight ladder is read on one copy; each branch copies again.
+    bool ladder_reads_capture(int color, int escape, int depth) const;
+    // Whether `color` playing the empty point puts a neighbouring two-liberty string in atari that
+    // the ladder then catches.
+    bool is_ladder_atari(int color, int vertex) const;
+    // Whether the empty point is a true eye of `color`; `own_point` (or -1) is a point taken to hold
+    // a stone of `color`.
+    bool is_true_eye(int own_point, int color, int vertex) const;
+    // True eyes next to the string with that id: 0, 1 or 2 (counting stops at 2).
+    int count_true_eyes(int own_point, int string) const;
+    // Appends the id of the stone's string and, recursively, of every string of its colour linked to
+    // it: sharing two liberties, or one liberty with three neighbours of the colour (border counts).
+    // Strings already listed are not visited again.
+    void collect_linked_strings(std::vector<int>& strings, int stone) const;
+    // The stones of all strings linked to the stone's, string by string.
+    std::vector<int> linked_group_stones(int stone) const;
+    // The points, followed by every empty neighbour of each of them (repeats are kept).
+    std::vector<int> add_adjacent_empties(const std::vector<int>& points) const;
+    // Stones of the opponent strings with at most 3 liberties among the eight points around the
+    // stones (all of one colour), string by string in ascending id order.
+    std::vector<int> weak_neighbor_stones(const std::vector<int>& stones) const;
+    // Whether playing `vertex` takes the last liberty of the string with that id; always false for
+    // a string of the side to move.
+    bool captures_string(int vertex, int string) const;
+
+    // ---- Scoring and influence maps (board/Scoring.cpp) ----
+    // None of these runs inside playouts; the maps allocate one vector each.
+
+    // The stones of `color` and every empty point connected to them through empty points.
+    std::bitset<MAX_SQUARES> reachable_points(int color) const;
+    // Area by reach: points reached by black alone minus points reached by white alone, minus
+    // komi. Points reached by both or by neither count for nobody.
+    float area_score(float komi) const;
+    // Stones plus one-point eyes (all four neighbours one colour or border), black minus white,
+    // minus komi.
+    float quick_score(float komi) const;
+    // A copy on which the stones that the playout ownership statistics call dead are EMPTY: black
+    // stones owned by black in under 20% of the playouts, white ones in over 80%. Only the colours
+    // change (strings, counts and lists are stale), which is enough for the maps. With no playout
+    // counted, every stone stays.
+    Board copy_without_dead_stones() const;
+    // Dilation and erosion of +128 (black stone) / -128 (white stone) starting values, one entry per
+    // square (border squares stay 0): positive is black influence, negative white.
+    std::vector<int> dilation_erosion_map(int dilations, int erosions) const;
+    // The map as characters through log_printf, one line per row from the top: X / w / x for black
+    // influence on a black stone / white stone / empty point, b / O / o for white influence, '.'
+    // for none.
+    void print_map(std::vector<int> map) const;
+
+    // ---- Prior-model patterns (playout/PriorPattern.cpp) ----
+
+    // The 24-bit key of the 12 points within distance 2 of the point (2 bits each: BLACK, WHITE,
+    // EMPTY, BORDER), the smallest over the eight rotations and reflections of the shape; with
+    // `flip`, BLACK and WHITE are exchanged first. All 12 points empty give 0xaaaaaa. Reads 12
+    // squares at most and never leaves the padded board.
+    int prior_pattern_key(int vertex, bool flip) const;
 
     // ---- Playout move candidates ----
 
     // ---- Pattern codes ----
+    // The 3x3 codes of the playout policy (layout in playout/PlayoutCode.h); defined in
+    // playout/PlayoutPattern.cpp.
+
+    // The colours of the eight squares around `vertex`, the first of extra_dirs in the highest bits.
+    uint32_t playout_colour_word(int vertex) const {
+        uint32_t colours = 0;
+        for (int offset : extra_dirs) {
+            colours = (colours << 2) | static_cast<uint32_t>(square[vertex + offset]);
+        }
+        return colours;
+    }
+    // The raw code of an empty point: the colours of its eight surrounding squares and the
+    // liberty classes min(liberties - 1, 3) of its four neighbours (3 for empty and border).
+    uint32_t playout_raw_code(int vertex) const {
+        const auto liberty_class = [this](int next) {
+            const int libs = liberties[string_id[next]];
+            return static_cast<uint32_t>(libs >= 4 ? 3 : libs - 1);
+        };
+        return playout_colour_word(vertex) | liberty_class(vertex + dirs[0]) << 22
+               | liberty_class(vertex + dirs[3]) << 20 | liberty_class(vertex + dirs[1]) << 18
+               | liberty_class(vertex + dirs[2]) << 16;
+    }
+    // The canonical code of the eight squares around `vertex` with the liberty classes
+    // `classes` (bits 16-23 of a raw code), black and white exchanged when `flip` is set (for
+    // white to move). Reads only the eight squares.
+    uint32_t playout_pattern_code(int vertex, uint8_t classes, bool flip) const;
+    // Weighs a candidate on the empty point `vertex` for `color` to play it: sets its pattern
+    // index, multiplies its weight by the pattern weight and, for a self-atari, adds the
+    // self-atari or suicide flags with their feature weights. Changes nothing on the board.
+    void weigh_candidate(MoveCandidate& candidate, int vertex, int color, const PlayoutPatternTable& table) const;
 
     // ---- Data ----
 

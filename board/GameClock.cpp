@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 
+#include "board/BoardConstants.h"
 #include "board/Logging.h"
 #include "gtp/Settings.h"
 
@@ -52,7 +53,7 @@ std::int32_t GameClock::clamp_centis(std::int64_t centis) {
 }
 
 void GameClock::reset() {
-    for (int colour = 0; colour < 2; colour++) {
+    for (int colour : {BLACK, WHITE}) {
         stones_left[colour] = byo_stones;
         periods_left[colour] = byo_periods;
         in_byo[colour] = main_time <= 0;
@@ -147,10 +148,9 @@ void GameClock::set_remaining(int colour, std::int32_t time, std::int32_t stones
 }
 
 void GameClock::print() const {
-    const char* names[2] = {"Black", "White"};
-    for (int colour = 0; colour < 2; colour++) {
+    for (int colour : {BLACK, WHITE}) {
         const std::int32_t left = remaining[colour];
-        log_printf("%s time: %02d:%02d:%02d", names[colour], left / 360000,
+        log_printf("%s time: %02d:%02d:%02d", colour == BLACK ? "Black" : "White", left / 360000,
                    (left / 100 % 3600) / 60, (left / 100) % 60);
         if (in_byo[colour]) {
             if (canadian()) {

@@ -18,7 +18,7 @@ public:
     std::uint32_t ticks;
 };
 
-// All times are centiseconds in int32. Colours index the per-side arrays: 0 is black, 1 is white.
+// All times are centiseconds in int32. The per-side arrays are indexed by BLACK and WHITE.
 //
 // No arithmetic of the clock wraps: budgets and charges are worked out in 64 bits and saturated
 // into int32, so any int32 setting, report or lag buffer is safe. Input in seconds (the GTP time

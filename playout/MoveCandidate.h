@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "playout/PlayoutWeights.h"
+
 struct MoveCandidate {
     std::int32_t vertex;   // the point, or PASS for the pass candidate
     std::uint32_t flags;   // feature flags: bit k selects playout feature weight k
@@ -43,3 +45,9 @@ constexpr int feature_of(std::uint32_t flag) {
     return std::countr_zero(flag);
 }
 }  // namespace CandidateFlag
+
+// Adds one flag to a candidate and multiplies its weight by that flag's feature weight.
+inline void add_candidate_flag(MoveCandidate& candidate, std::uint32_t flag) {
+    candidate.flags |= flag;
+    candidate.weight *= playout_feature_weights[static_cast<std::size_t>(CandidateFlag::feature_of(flag))];
+}

@@ -7,14 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "board/BoardConstants.h"
 #include "board/GameClock.h"
 #include "gtp/Settings.h"
 
 namespace {
-
-// Colour indices of the clock's arrays.
-constexpr int BLACK_SIDE = 0;
-constexpr int WHITE_SIDE = 1;
 
 constexpr std::int32_t I32_MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t I32_MIN = std::numeric_limits<std::int32_t>::min();
@@ -74,9 +71,9 @@ TEST_P(BudgetTest, GivesTheExpectedBudget) {
     Settings::lag_buffer = c.lag_buffer;
     GameClock clock(c.board_size, c.main_time, c.byo_time, c.byo_stones, c.byo_periods);
     if (c.report) {
-        clock.set_remaining(BLACK_SIDE, c.report->first, c.report->second);
+        clock.set_remaining(BLACK, c.report->first, c.report->second);
     }
-    EXPECT_EQ(clock.move_budget(BLACK_SIDE), c.expected);
+    EXPECT_EQ(clock.move_budget(BLACK), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameClock, BudgetTest, ::testing::ValuesIn(BUDGET_CASES),
@@ -104,17 +101,17 @@ TEST_F(GameClockTest, MovesExpectedFollowsTheBoardSize) {
 TEST_F(GameClockTest, ResetStartsBothSidesInTheRightStage) {
     GameClock with_main(19, 60000, 3000, 0, 5);
     GameClock without_main(19, 0, 3000, 0, 5);
-    for (int side : {BLACK_SIDE, WHITE_SIDE}) {
+    for (int side : {BLACK, WHITE}) {
         EXPECT_FALSE(with_main.in_byo[side]);
         EXPECT_EQ(with_main.remaining[side], 60000);
         EXPECT_TRUE(without_main.in_byo[side]);
         EXPECT_EQ(without_main.remaining[side], 3000);
         EXPECT_EQ(without_main.periods_left[side], 5);
     }
-    with_main.charge(BLACK_SIDE, 70000);
-    with_main.charge(WHITE_SIDE, 1000);
+    with_main.charge(BLACK, 70000);
+    with_main.charge(WHITE, 1000);
     with_main.reset();
-    for (int side : {BLACK_SIDE, WHITE_SIDE}) {
+    for (int side : {BLACK, WHITE}) {
         EXPECT_FALSE(with_main.in_byo[side]);
         EXPECT_EQ(with_main.remaining[side], 60000);
         EXPECT_EQ(with_main.periods_left[side], 5);
@@ -123,121 +120,121 @@ TEST_F(GameClockTest, ResetStartsBothSidesInTheRightStage) {
 
 TEST_F(GameClockTest, MainTimeIsChargedUntilItRunsOut) {
     GameClock clock(19, 10000, 30000, 3, 0);
-    clock.charge(BLACK_SIDE, 4000);
-    EXPECT_FALSE(clock.in_byo[BLACK_SIDE]);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 6000);
-    EXPECT_EQ(clock.remaining[WHITE_SIDE], 10000);
+    clock.charge(BLACK, 4000);
+    EXPECT_FALSE(clock.in_byo[BLACK]);
+    EXPECT_EQ(clock.remaining[BLACK], 6000);
+    EXPECT_EQ(clock.remaining[WHITE], 10000);
     // Using exactly what is left ends the main time; the overrun is not carried over.
-    clock.charge(BLACK_SIDE, 6000);
-    EXPECT_TRUE(clock.in_byo[BLACK_SIDE]);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 30000);
-    EXPECT_EQ(clock.stones_left[BLACK_SIDE], 3);
+    clock.charge(BLACK, 6000);
+    EXPECT_TRUE(clock.in_byo[BLACK]);
+    EXPECT_EQ(clock.remaining[BLACK], 30000);
+    EXPECT_EQ(clock.stones_left[BLACK], 3);
 }
 
 TEST_F(GameClockTest, OverrunningMainTimeGivesAFreshPeriod) {
     GameClock clock(19, 1000, 3000, 0, 5);
-    clock.charge(WHITE_SIDE, 2500);
-    EXPECT_TRUE(clock.in_byo[WHITE_SIDE]);
-    EXPECT_EQ(clock.remaining[WHITE_SIDE], 3000);
-    EXPECT_EQ(clock.periods_left[WHITE_SIDE], 5);
-    EXPECT_FALSE(clock.in_byo[BLACK_SIDE]);
+    clock.charge(WHITE, 2500);
+    EXPECT_TRUE(clock.in_byo[WHITE]);
+    EXPECT_EQ(clock.remaining[WHITE], 3000);
+    EXPECT_EQ(clock.periods_left[WHITE], 5);
+    EXPECT_FALSE(clock.in_byo[BLACK]);
 }
 
 TEST_F(GameClockTest, CanadianBlockRestartsAfterItsLastStone) {
     GameClock clock(19, 0, 30000, 3, 0);
-    clock.charge(BLACK_SIDE, 1000);
-    EXPECT_EQ(clock.stones_left[BLACK_SIDE], 2);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 29000);
-    EXPECT_EQ(clock.move_budget(BLACK_SIDE), (29000 - 100) / 2);
-    clock.charge(BLACK_SIDE, 1000);
-    EXPECT_EQ(clock.stones_left[BLACK_SIDE], 1);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 28000);
-    clock.charge(BLACK_SIDE, 1000);
-    EXPECT_EQ(clock.stones_left[BLACK_SIDE], 3);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 30000);
+    clock.charge(BLACK, 1000);
+    EXPECT_EQ(clock.stones_left[BLACK], 2);
+    EXPECT_EQ(clock.remaining[BLACK], 29000);
+    EXPECT_EQ(clock.move_budget(BLACK), (29000 - 100) / 2);
+    clock.charge(BLACK, 1000);
+    EXPECT_EQ(clock.stones_left[BLACK], 1);
+    EXPECT_EQ(clock.remaining[BLACK], 28000);
+    clock.charge(BLACK, 1000);
+    EXPECT_EQ(clock.stones_left[BLACK], 3);
+    EXPECT_EQ(clock.remaining[BLACK], 30000);
 }
 
 TEST_F(GameClockTest, CanadianBlockOverrunIsNotALoss) {
     GameClock clock(19, 0, 30000, 3, 0);
-    clock.charge(BLACK_SIDE, 40000);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], -10000);
-    EXPECT_EQ(clock.stones_left[BLACK_SIDE], 2);
-    EXPECT_EQ(clock.move_budget(BLACK_SIDE), 0);
+    clock.charge(BLACK, 40000);
+    EXPECT_EQ(clock.remaining[BLACK], -10000);
+    EXPECT_EQ(clock.stones_left[BLACK], 2);
+    EXPECT_EQ(clock.move_budget(BLACK), 0);
 }
 
 TEST_F(GameClockTest, JapanesePeriodIsLostOnlyByOverrunning) {
     GameClock clock(19, 0, 3000, 0, 3);
-    clock.charge(BLACK_SIDE, 3000);
-    EXPECT_EQ(clock.periods_left[BLACK_SIDE], 3);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 3000);
-    clock.charge(BLACK_SIDE, 3001);
-    EXPECT_EQ(clock.periods_left[BLACK_SIDE], 2);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 3000);
+    clock.charge(BLACK, 3000);
+    EXPECT_EQ(clock.periods_left[BLACK], 3);
+    EXPECT_EQ(clock.remaining[BLACK], 3000);
+    clock.charge(BLACK, 3001);
+    EXPECT_EQ(clock.periods_left[BLACK], 2);
+    EXPECT_EQ(clock.remaining[BLACK], 3000);
     // One period at most per move, however long the move took.
-    clock.charge(BLACK_SIDE, 100000);
-    EXPECT_EQ(clock.periods_left[BLACK_SIDE], 1);
-    EXPECT_EQ(clock.move_budget(BLACK_SIDE), 2900);
+    clock.charge(BLACK, 100000);
+    EXPECT_EQ(clock.periods_left[BLACK], 1);
+    EXPECT_EQ(clock.move_budget(BLACK), 2900);
     // Running out of periods is not a loss; the clock keeps counting.
-    clock.charge(BLACK_SIDE, 5000);
-    clock.charge(BLACK_SIDE, 5000);
-    EXPECT_EQ(clock.periods_left[BLACK_SIDE], -1);
-    EXPECT_EQ(clock.move_budget(BLACK_SIDE), 2900);
+    clock.charge(BLACK, 5000);
+    clock.charge(BLACK, 5000);
+    EXPECT_EQ(clock.periods_left[BLACK], -1);
+    EXPECT_EQ(clock.move_budget(BLACK), 2900);
 }
 
 TEST_F(GameClockTest, ChargingSaturatesInsteadOfWrapping) {
     // Byo-yomi without stones or periods only counts down.
     GameClock clock(19, 0, 3000, 0, 0);
-    clock.set_remaining(BLACK_SIDE, I32_MIN + 10, 0);
-    clock.charge(BLACK_SIDE, 100);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], I32_MIN);
+    clock.set_remaining(BLACK, I32_MIN + 10, 0);
+    clock.charge(BLACK, 100);
+    EXPECT_EQ(clock.remaining[BLACK], I32_MIN);
 }
 
 TEST_F(GameClockTest, StartWithoutStopChargesNothing) {
     GameClock clock(19, 180000, 0, 25, 0);
-    clock.start(BLACK_SIDE);
-    clock.start(BLACK_SIDE);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 180000);
+    clock.start(BLACK);
+    clock.start(BLACK);
+    EXPECT_EQ(clock.remaining[BLACK], 180000);
 }
 
 TEST_F(GameClockTest, ZeroReportEntersByoYomiWithFullAllowance) {
     GameClock canadian(19, 60000, 30000, 25, 0);
-    canadian.set_remaining(WHITE_SIDE, 0, 0);
-    EXPECT_TRUE(canadian.in_byo[WHITE_SIDE]);
-    EXPECT_EQ(canadian.remaining[WHITE_SIDE], 30000);
-    EXPECT_EQ(canadian.stones_left[WHITE_SIDE], 25);
+    canadian.set_remaining(WHITE, 0, 0);
+    EXPECT_TRUE(canadian.in_byo[WHITE]);
+    EXPECT_EQ(canadian.remaining[WHITE], 30000);
+    EXPECT_EQ(canadian.stones_left[WHITE], 25);
 
     GameClock japanese(19, 60000, 3000, 0, 5);
-    japanese.charge(WHITE_SIDE, 70000);
-    japanese.charge(WHITE_SIDE, 9000);
-    ASSERT_EQ(japanese.periods_left[WHITE_SIDE], 4);
-    japanese.set_remaining(WHITE_SIDE, 0, 0);
-    EXPECT_TRUE(japanese.in_byo[WHITE_SIDE]);
-    EXPECT_EQ(japanese.remaining[WHITE_SIDE], 3000);
-    EXPECT_EQ(japanese.periods_left[WHITE_SIDE], 5);
+    japanese.charge(WHITE, 70000);
+    japanese.charge(WHITE, 9000);
+    ASSERT_EQ(japanese.periods_left[WHITE], 4);
+    japanese.set_remaining(WHITE, 0, 0);
+    EXPECT_TRUE(japanese.in_byo[WHITE]);
+    EXPECT_EQ(japanese.remaining[WHITE], 3000);
+    EXPECT_EQ(japanese.periods_left[WHITE], 5);
 }
 
 TEST_F(GameClockTest, ReportInMainTimeOnlySetsTheTime) {
     GameClock clock(19, 60000, 30000, 25, 0);
-    clock.set_remaining(BLACK_SIDE, 45000, 0);
-    EXPECT_FALSE(clock.in_byo[BLACK_SIDE]);
-    EXPECT_EQ(clock.remaining[BLACK_SIDE], 45000);
-    EXPECT_EQ(clock.stones_left[BLACK_SIDE], 25);
+    clock.set_remaining(BLACK, 45000, 0);
+    EXPECT_FALSE(clock.in_byo[BLACK]);
+    EXPECT_EQ(clock.remaining[BLACK], 45000);
+    EXPECT_EQ(clock.stones_left[BLACK], 25);
 }
 
 TEST_F(GameClockTest, ReportWithStonesEntersByoYomi) {
     GameClock canadian(19, 60000, 30000, 25, 0);
-    canadian.set_remaining(BLACK_SIDE, 12000, 7);
-    EXPECT_TRUE(canadian.in_byo[BLACK_SIDE]);
-    EXPECT_EQ(canadian.remaining[BLACK_SIDE], 12000);
-    EXPECT_EQ(canadian.stones_left[BLACK_SIDE], 7);
+    canadian.set_remaining(BLACK, 12000, 7);
+    EXPECT_TRUE(canadian.in_byo[BLACK]);
+    EXPECT_EQ(canadian.remaining[BLACK], 12000);
+    EXPECT_EQ(canadian.stones_left[BLACK], 7);
 
     // For Japanese byo-yomi the count is the periods left.
     GameClock japanese(19, 60000, 3000, 0, 5);
-    japanese.set_remaining(BLACK_SIDE, 2500, 2);
-    EXPECT_TRUE(japanese.in_byo[BLACK_SIDE]);
-    EXPECT_EQ(japanese.periods_left[BLACK_SIDE], 2);
-    EXPECT_EQ(japanese.stones_left[BLACK_SIDE], 0);
-    EXPECT_EQ(japanese.move_budget(BLACK_SIDE), 2900);
+    japanese.set_remaining(BLACK, 2500, 2);
+    EXPECT_TRUE(japanese.in_byo[BLACK]);
+    EXPECT_EQ(japanese.periods_left[BLACK], 2);
+    EXPECT_EQ(japanese.stones_left[BLACK], 0);
+    EXPECT_EQ(japanese.move_budget(BLACK), 2900);
 }
 
 TEST(ClockStamp, RoundsToTheNearestCentisecond) {
@@ -305,7 +302,7 @@ std::string printed(const GameClock& clock) {
 
 TEST_F(GameClockTest, PrintShowsBothSidesAndTheirByoYomi) {
     GameClock canadian(19, 372300, 30000, 25, 0);
-    canadian.set_remaining(WHITE_SIDE, 12345, 9);
+    canadian.set_remaining(WHITE, 12345, 9);
     EXPECT_EQ(printed(canadian),
               "Black time: 01:02:03\n"
               "White time: 00:02:03, 9 stones left\n"

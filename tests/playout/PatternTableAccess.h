@@ -5,9 +5,13 @@
 #include "gtp/Settings.h"
 #include "playout/PlayoutPatternTable.h"
 
-inline PlayoutPatternTable& pattern_table_for_tests() {
+inline void ensure_playout_weight_temperature() {
     if (!(Settings::playout_weight_temperature > 0.0f)) {
         Settings::playout_weight_temperature = 1.0f;
     }
+}
+
+inline PlayoutPatternTable& pattern_table_for_tests() {
+    ensure_playout_weight_temperature();
     return PlayoutPatternTable::get_instance();
 }

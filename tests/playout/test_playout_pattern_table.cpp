@@ -10,6 +10,7 @@
 #include "playout/PlayoutPatternData.h"
 #include "playout/PlayoutPatternTable.h"
 #include "tests/playout/PatternTableAccess.h"
+#include "tests/playout/PatternWindow.h"
 
 namespace {
 
@@ -28,25 +29,6 @@ int pattern_of(std::uint32_t canonical) {
         return -1;
     }
     return static_cast<int>(it - playout_pattern_codes.begin());
-}
-
-// A raw code from a 3x3 picture, top row first, as seen on the board (the centre is the
-// empty point): X black, O white, . empty, # border; the centre must be '.'. Classes of the
-// orthogonal squares are given as digits below, left, right, above.
-std::uint32_t code_from_window(const std::string& rows, const std::string& classes = "3333") {
-    std::uint32_t code = 0;
-    for (int k = 0; k < WINDOW_SQUARES; ++k) {
-        const int row = 1 - WINDOW_DY[k];  // picture row 0 is the row above
-        const int column = WINDOW_DX[k] + 1;
-        const char c = rows[static_cast<std::size_t>(row * 4 + column)];
-        const std::uint32_t colour = c == 'X' ? BLACK_STONE : c == 'O' ? WHITE_STONE : c == '#' ? BORDER_SQUARE : EMPTY_SQUARE;
-        code |= colour << colour_shift(k);
-    }
-    constexpr std::array<int, 4> CLASS_ORDER = {1, 3, 4, 6};  // below, left, right, above
-    for (int i = 0; i < 4; ++i) {
-        code |= static_cast<std::uint32_t>(classes[static_cast<std::size_t>(i)] - '0') << class_shift(CLASS_ORDER[i]);
-    }
-    return code;
 }
 
 TEST(PlayoutPatternLists, HaveTheirSizesAndAreStrictlyAscending) {
@@ -188,9 +170,7 @@ TEST(PlayoutPatternTable, AnEyeFillThatCapturesNothingReadsPatternZero) {
 }
 
 TEST(PlayoutPatternTable, ConcurrentFirstCallsShareOneTable) {
-    if (!(Settings::playout_weight_temperature > 0.0f)) {
-        Settings::playout_weight_temperature = 1.0f;
-    }
+    ensure_playout_weight_temperature();
     std::vector<PlayoutPatternTable*> seen(4, nullptr);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i) {

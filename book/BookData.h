@@ -1,0 +1,2 @@
+static std::unordered_map<uint64, int> book_data{
+};
