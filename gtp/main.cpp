@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "board/GameState.h"
 #include "board/InputReader.h"
 #include "board/Logging.h"
 #include "board/RandomSource.h"
@@ -12,9 +13,6 @@
 #include "gtp/Options.h"
 #include "gtp/Settings.h"
 #include "search/ThreadPool.h"
-
-// Stands in for the game until board/GameState.h exists; the protocol commands need none.
-class GameState {};
 
 namespace {
 
@@ -47,6 +45,7 @@ int main(int argc, char* argv[]) {
 
     // The game: 19x19 with komi 7.5.
     GameState game;
+    game.new_game(19, 7.5f);
 
     // Network self-test on the empty board (OpenCL configuration); a failure ends with code 1.
 
@@ -55,6 +54,7 @@ int main(int argc, char* argv[]) {
     while (true) {
         if (!gtp_mode) {
             // The board and the clocks come before the prompt.
+            game.display_state();
             std::fputs("Vantok: ", stdout);
         }
         if (!input.read_line(line)) {
