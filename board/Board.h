@@ -150,6 +150,60 @@ public:
     int prior_pattern_key(int vertex, bool flip) const;
 
     // ---- Playout move candidates ----
+    // The local candidate sources of the playout policy, defined in playout/PlayoutCandidates.cpp.
+    // Each appends to `list` (allocating only while the list grows) and changes nothing on the
+    // board but critical_points. `color` is the side that would play the candidates, `last_move`
+    // a stone of its opponent and `ko` the simple-ko point, which no source offers. The feature
+    // weights must be prepared (the playout pattern table built) before any source runs.
+
+    // One id per contact: a string touching another on several sides is listed several times.
+    struct StringContacts {
+        // Each contact is a distinct pair of neighbouring points of the board.
+        static constexpr int CAPACITY = 2 * MAX_BOARD_SIZE * (MAX_BOARD_SIZE - 1);
+        void push(int id) { ids[count++] = static_cast<uint16_t>(id); }
+        const uint16_t* begin() const { return ids.data(); }
+        const uint16_t* end() const { return ids.data() + count; }
+        int size() const { return count; }
+        std::array<uint16_t, CAPACITY> ids;  // left uninitialised: only the first `count` are read
+        int count = 0;
+    };
+
+    // The capture of the opponent string in atari next to the empty `point` (saved by the
+    // opponent's previous generation in critical_points); nothing when there is none.
+    void add_capture_candidate(int color, int point, std::vector<MoveCandidate>& list) const;
+    // Escapes of the own strings in atari next to the last move and the captures that save them.
+    // Remembers in critical_points the escape of a string that no capture saves when that escape
+    // is a self-atari or the ko point.
+    void add_escape_candidates(int color, int last_move, int ko, std::vector<MoveCandidate>& list);
+    // Captures of up to four opponent strings in atari touching the string of `own_stone`, each
+    // saving it. True when such an opponent string exists, even if only the ko point takes it.
+    bool add_saving_captures(int own_stone, int ko, std::vector<MoveCandidate>& list) const;
+    // For own strings of 2 or 3 liberties next to the last move that cannot gain liberties: the
+    // liberties of touching opponent strings that cannot gain liberties either.
+    void add_counterattack_candidates(int color, int last_move, int ko, std::vector<MoveCandidate>& list) const;
+    // The vital points of the small regions enclosed by the last move's colour next to it.
+    void add_nakade_candidates(int color, int last_move, int ko, std::vector<MoveCandidate>& list) const;
+    // The vital point of the region of at most six empty points through `start`, bounded by
+    // stones of `region_color` and the border; nothing for a region touching the other colour.
+    void add_nakade_point(int region_color, int start, int ko, std::vector<MoveCandidate>& list) const;
+    // The empty points of the eight around the last move, except suicides in the opponent's shape.
+    void add_neighbor_candidates(int color, int last_move, int ko, std::vector<MoveCandidate>& list) const;
+    // Gathers up to three liberties of the string `string_stone` into `liberty_list` (which starts
+    // empty) and tells whether a stone on one of them would give the string more liberties: an
+    // empty point beyond the list, or an own string with more liberties than were gathered.
+    bool can_gain_liberties(int string_stone, PointList& liberty_list) const;
+    // The ids of the opponent strings with at most `max_liberties` liberties touching the string
+    // of `string_stone`, one per contact, walking its stones in circle order.
+    StringContacts adjacent_opponent_strings(int string_stone, int max_liberties) const;
+    // The first empty neighbour of the first stone with one, walking the string's circle from
+    // `stone`: the last liberty of a string in atari. PASS for a string without liberties.
+    int last_liberty(int stone) const;
+    // All four neighbours are the other colour's stones or border, none of those strings in atari.
+    bool is_suicide_in_opponent_shape(int color, int vertex) const;
+    // The empty `vertex` is an eye of `color` as the playouts see it: all four neighbours are its
+    // stones or border, and of the diagonals none holds the other colour on the edge, at most one
+    // inside the board.
+    bool is_playout_eye(int color, int vertex) const;
 
     // ---- Pattern codes ----
     // The 3x3 codes of the playout policy (layout in playout/PlayoutCode.h); defined in

@@ -2,11 +2,13 @@
 // komi, handicap, passes, the ko point and the last moves, without any history.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <vector>
 
 #include "board/HashedBoard.h"
 #include "playout/MoveCandidate.h"
+#include "playout/PlayoutDecision.h"
 #include "playout/RouletteEntry.h"
 
 class FastState : public HashedBoard {
@@ -37,6 +39,28 @@ public:
     // ---- Scoring ----
 
     // ---- Playout moves ----
+    // The playout policy and the dead-stone estimate, defined in playout/PlayoutPolicy.cpp and
+    // playout/DeadStones.cpp. Playout moves change the board only: no hashes, no history.
+
+    // Chooses a move for `color`, which becomes the side to move, among the candidates near the
+    // last move and, unless one of those is heavy enough, a few random non-eye moves and the pass;
+    // plays it and returns it (PASS for a pass). With a recorder, the decision is appended to it.
+    // Allocates nothing once the scratch lists have grown (the recorder grows).
+    int play_policy_move(int color, std::vector<PlayoutDecision>* recorder);
+    // The candidates the policy would weigh for `color` (the side to move), with `played` among
+    // them (added as a random move if no source offers it), appended to `recorder` as one
+    // decision whose choice is `played`. Plays nothing; consumes critical_points like a move.
+    void record_policy_candidates(int color, std::vector<PlayoutDecision>& recorder, int played);
+    // A random empty point where is_playable_non_eye holds, from a random start in the empty list
+    // in a random direction; PASS when there is none.
+    int random_move(int color);
+    // Not the ko point, not an own eye as playouts see it (Board::is_playout_eye), and inside the
+    // opponent's shape only when it captures. `color` is the side to move.
+    bool is_playable_non_eye(int color, int vertex) const;
+    // Runs 256 playouts on copies, on the calling thread, and flags every point whose colour at
+    // the end differs from its colour now in at least 129 of them (empty points included). Black's
+    // win rate, a tie counting half, goes to `win_rate_out`. The playouts add to OwnershipStats.
+    std::bitset<MAX_SQUARES> find_dead_stones(float* win_rate_out = nullptr) const;
 
     // ---- Data ----
 

@@ -14,6 +14,9 @@ using GtpHandler = void (*)(GameState& game, int id, const std::string& command)
 void gtp_known_command(GameState& game, int id, const std::string& command);
 void gtp_list_commands(GameState& game, int id, const std::string& command);
 
+// ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
+void gtp_bench(GameState& game, int id, const std::string& command);
+
 // SearchCommands.cpp: the commands that search (move generation, self-play, pondering after a
 // clock report) and the win-rate estimates.
 void gtp_genmove(GameState& game, int id, const std::string& command);

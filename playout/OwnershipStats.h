@@ -1,0 +1,36 @@
+// Who owned each point at the end of the playouts since the last reset, shared by all threads.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "board/BoardConstants.h"
+
+class Board;
+
+// Every field changes only by atomic operations, so playouts of any thread add to it without a
+// lock. Readers read single counters, with no snapshot across them.
+class OwnershipStats {
+public:
+    // The one instance, created with all counters 0 on the first call (thread-safe).
+    static OwnershipStats& get_instance();
+
+    // Clears every counter, one by one; playouts of other threads may go on adding meanwhile.
+    void reset();
+
+    // Counts one finished playout from its final position. Black's area is its stones and the
+    // empty points that are black eyes as the playouts see them (Board::is_playout_eye).
+    void add_playout(const Board& final_position, bool black_won, float score);
+
+    // Playouts whose final position gave the point to black.
+    std::array<std::atomic<int32_t>, MAX_SQUARES> black_owned{};
+    // Playouts in which the point's final owner was the winner.
+    std::array<std::atomic<int32_t>, MAX_SQUARES> winner_owned{};
+    std::atomic<int32_t> playouts{0};
+    std::atomic<int32_t> black_wins{0};
+    std::atomic<double> score_sum{0.0};
+
+private:
+    OwnershipStats() = default;
+};
