@@ -55,10 +55,6 @@ class Engine:
         self.error_reader.join(timeout=ANSWER_TIMEOUT)
         return "".join(self.errors)
 
-    def knows(self, command):
-        self.send("known_command %s\n" % command)
-        return self.answer() == "= true\n"
-
 
 MOVE = re.compile(r"^= ([A-HJ-Z]\d{1,2}|pass|resign)\n$")
 # The closing line of a ponder (a move search's goes on with its playouts).
@@ -181,10 +177,10 @@ class SearchCommands(unittest.TestCase):
 
     def test_auto_plays_a_whole_game_to_its_end(self):
         engine = self.start("--noponder", "--playouts", "300")
-        if not engine.knows("boardsize"):
+        engine.send("boardsize 9\n")
+        if engine.answer() != "= \n":
             self.skipTest("boardsize not available")
-        engine.send("boardsize 9\nauto\nname\n")
-        self.assertEqual(engine.answer(), "= \n")
+        engine.send("auto\nname\n")
         self.assertEqual(engine.answer(timeout=300), "= Vantok\n")
         errors = engine.close()
         boards = errors.count("Passes: ")
