@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/GameClock.h"
+#include "playout/Playout.h"
 #include "search/UCTTreeNode.h"
 
 class GameState;
