@@ -22,21 +22,21 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"clear_board", gtp_clear_board},         // GameCommands.cpp
     {"komi", gtp_komi},                       // GameCommands.cpp
     {"play", gtp_play},                       // GameCommands.cpp
-    {"genmove", nullptr},                     // EngineCommands.cpp
-    {"kgs-genmove_cleanup", nullptr},         // EngineCommands.cpp
+    {"genmove", gtp_genmove},                 // SearchCommands.cpp
+    {"kgs-genmove_cleanup", gtp_kgs_genmove_cleanup}, // SearchCommands.cpp
     {"undo", gtp_undo},                       // GameCommands.cpp
     {"showboard", gtp_showboard},             // GameCommands.cpp
     {"mc_score", nullptr},                    // EngineCommands.cpp
     {"final_score", nullptr},                 // EngineCommands.cpp
-    {"vn_winrate", nullptr},                  // EngineCommands.cpp
+    {"vn_winrate", gtp_vn_winrate},           // SearchCommands.cpp
     {"mc_winrate", nullptr},                  // EngineCommands.cpp
-    {"winrate", nullptr},                     // EngineCommands.cpp
+    {"winrate", gtp_winrate},                 // SearchCommands.cpp
     {"final_status_list", nullptr},           // EngineCommands.cpp
     {"time_settings", gtp_time_settings},     // GameCommands.cpp
-    {"time_left", nullptr},                   // EngineCommands.cpp
-    {"auto", nullptr},                        // EngineCommands.cpp
+    {"time_left", gtp_time_left},             // SearchCommands.cpp
+    {"auto", gtp_auto},                       // SearchCommands.cpp
     {"bench", nullptr},                       // ToolCommands.cpp
-    {"go", nullptr},                          // EngineCommands.cpp
+    {"go", gtp_go},                           // SearchCommands.cpp
     {"influence", nullptr},                   // EngineCommands.cpp
     {"heatmap", nullptr},                     // EngineCommands.cpp
     {"fixed_handicap", gtp_fixed_handicap},   // RecordCommands.cpp
