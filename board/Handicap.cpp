@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "board/GameState.h"
+#include "board/ZobristKeys.h"
+#include "search/UCTTree.h"
 
 namespace {
 
@@ -91,4 +93,28 @@ int GameState::place_grid_handicap(int n) {
         }
         c = d;
     }
+}
+
+void GameState::place_free_handicap(int n) {
+    n = std::min(n, board_size * board_size / 2);
+    const int fixed = std::min(n, MAX_FIXED_STONES);
+    int placed = place_fixed_handicap(fixed) ? fixed : 0;
+    placed += place_grid_handicap(n - placed);
+    // The engine chooses the rest as black's best moves, each search seeing the stones so far.
+    for (; placed < n; placed++) {
+        UCTTree search(*this);
+        const int move = search.search_move(BLACK, MOVE_AVOID_PASS);
+        // A pass or a resignation is no stone: the handicap ends with what stands.
+        if (move == PASS || move == RESIGN) {
+            break;
+        }
+        play_move(BLACK, move);
+    }
+    // The search leaves black to move; the game starts with white's move after any stone.
+    if (placed > 0 && to_move != WHITE) {
+        set_to_move(WHITE);
+        hash ^= ZOBRIST_BLACK_TO_MOVE;
+    }
+    handicap = placed;
+    restart_history();
 }

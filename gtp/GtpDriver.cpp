@@ -40,7 +40,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"influence", nullptr},                   // EngineCommands.cpp
     {"heatmap", nullptr},                     // EngineCommands.cpp
     {"fixed_handicap", gtp_fixed_handicap},   // RecordCommands.cpp
-    {"place_free_handicap", nullptr},         // RecordCommands.cpp
+    {"place_free_handicap", gtp_place_free_handicap}, // RecordCommands.cpp
     {"set_free_handicap", gtp_set_free_handicap}, // RecordCommands.cpp
     {"loadsgf", gtp_loadsgf},                 // RecordCommands.cpp
     {"kgs-chat", gtp_kgs_chat},               // GameCommands.cpp

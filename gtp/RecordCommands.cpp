@@ -31,6 +31,8 @@ void answer_stone_list(const GameState& game, int id) {
     gtp_printf(id, "%s", game.stone_list_text().c_str());
 }
 
+// Fewer handicap stones than this are no handicap.
+constexpr int MIN_FREE_STONES = 2;
 // A move number that cannot be read: every move of any ordinary record.
 constexpr int ALL_MOVES = 999;
 
@@ -46,6 +48,22 @@ void gtp_fixed_handicap(GameState& game, int id, const std::string& command) {
         gtp_fail_printf(id, "Not a valid number of handicap stones");
         return;
     }
+    answer_stone_list(game, id);
+}
+
+void gtp_place_free_handicap(GameState& game, int id, const std::string& command) {
+    const int stones = read_stone_count(command);
+    if (!board_is_empty(game)) {
+        gtp_fail_printf(id, "board not empty");
+        return;
+    }
+    // At least two stones, and no more than half the board.
+    const int size = game.get_board_size();
+    if (stones < MIN_FREE_STONES || stones > size * size / 2) {
+        gtp_fail_printf(id, "Not a valid number of handicap stones");
+        return;
+    }
+    game.place_free_handicap(stones);
     answer_stone_list(game, id);
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/GameState.h"
 #include "tests/board/BoardFixtures.h"
+#include "tests/search/UCTTreeFixtures.h"
 
 namespace {
 
@@ -199,4 +200,77 @@ TEST(GridHandicap, SkipsPointsWhoseAreaHoldsAStone) {
     ASSERT_TRUE(game.play_from_text("w", "e11"));
     EXPECT_EQ(game.place_grid_handicap(4), 4);
     EXPECT_EQ(game.stone_list_text(), "C8 D4 D13 D16 E11 G4");
+}
+
+// ---- Free handicap ----
+
+TEST(FreeHandicap, TakesTheStarPointsFirst) {
+    GameState game = new_game(19);
+    game.place_free_handicap(4);
+    EXPECT_EQ(game.stone_list_text(), "D4 D16 Q4 Q16");
+    expect_handicap_start(game, 4);
+}
+
+TEST(FreeHandicap, FillsUpWithGridPointsWhoseAreaIsEmpty) {
+    GameState game = new_game(19);
+    game.place_free_handicap(12);
+    // The nine star points, then D7, D13 and G4: the grid points on star points are taken.
+    EXPECT_EQ(game.stone_list_text(), "D4 D7 D10 D13 D16 G4 K4 K10 K16 Q4 Q10 Q16");
+    expect_handicap_start(game, 12);
+}
+
+TEST(FreeHandicap, WithoutSearchesOnTheGridOfTheLargestBoard) {
+    GameState game = new_game(25);
+    // Nine star points, then the 21 grid points whose areas hold none of them.
+    game.place_free_handicap(30);
+    expect_handicap_start(game, 30);
+    for (int x = 0; x < 25; x++) {
+        for (int y = 0; y < 25; y++) {
+            const bool star = (x == 3 || x == 12 || x == 21) && (y == 3 || y == 12 || y == 21);
+            const bool grid = x % 4 == 3 && y % 4 == 3 && x <= 19 && y <= 19
+                              && !((x == 3 || x == 11) && (y == 3 || y == 11));
+            EXPECT_EQ(game.get_color(game.vertex_at(x, y)), star || grid ? BLACK : EMPTY)
+                << x << "," << y;
+        }
+    }
+}
+
+// Stones that neither the star points nor the grid can take are chosen by short searches.
+class FreeHandicapSearch : public UCTTreeTest {};
+
+TEST_F(FreeHandicapSearch, ChoosesTheStonesAnEvenBoardCannotPlace) {
+    GameState game = new_game(10);  // five stones are refused on the star points, no grid
+    game.place_free_handicap(5);
+    expect_handicap_start(game, 5);
+}
+
+TEST_F(FreeHandicapSearch, AddsToTheStarPointsOnSmallBoards) {
+    GameState game = new_game(9);
+    game.place_free_handicap(11);
+    const std::string stones = game.stone_list_text();
+    for (const char* star : {"C3", "C5", "C7", "E3", "E5", "E7", "G3", "G5", "G7"}) {
+        EXPECT_NE(stones.find(star), std::string::npos) << star << " in " << stones;
+    }
+    expect_handicap_start(game, 11);
+}
+
+TEST_F(FreeHandicapSearch, CapsTheCountAtHalfTheBoard) {
+    GameState game = new_game(5);  // no star points, no grid: every stone is searched
+    game.place_free_handicap(20);
+    expect_handicap_start(game, 12);
+}
+
+TEST_F(FreeHandicapSearch, ASearchThatGivesUpPlacesNoStone) {
+    // Black cannot win against this komi, so once enough moves have been played for the
+    // resignation rule (a third of the board) its searches resign instead of choosing a point.
+    Settings::max_playouts = 2000;
+    GameState game;
+    game.new_game(5, 10000.0f);
+    game.place_free_handicap(12);
+    EXPECT_LT(game.handicap, 12);
+    EXPECT_EQ(game.total_stones[BLACK], game.handicap);
+    EXPECT_NE(game.last_move, RESIGN);
+    EXPECT_EQ(game.movenum, 0);
+    EXPECT_EQ(game.hash, game.compute_hash());
+    EXPECT_TRUE(board_invariants_hold(game));
 }

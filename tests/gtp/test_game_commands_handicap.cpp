@@ -93,3 +93,52 @@ TEST_F(GameCommandTest, SetFreeHandicapStopsAtTheFirstUnplayableStone) {
     EXPECT_EQ(game.stone_list_text(), "C3 D4");
     EXPECT_EQ(game.handicap, 2);
 }
+
+// ---- place_free_handicap ----
+
+TEST_F(GameCommandTest, PlaceFreeHandicapAnswersTheStones) {
+    EXPECT_EQ(answer("place_free_handicap 4"), "= D4 D16 Q4 Q16\n\n");
+    EXPECT_EQ(game.handicap, 4);
+    EXPECT_EQ(game.to_move, WHITE);
+    EXPECT_EQ(answer("undo"), "? cannot undo\n\n");
+    ASSERT_EQ(answer("clear_board"), OK);
+    EXPECT_EQ(answer("7 place_free_handicap 12"),
+              "=7 D4 D7 D10 D13 D16 G4 K4 K10 K16 Q4 Q10 Q16\n\n");
+}
+
+class RefusedFreeHandicap : public GameCommandTest,
+                            public ::testing::WithParamInterface<HandicapAnswer> {};
+
+TEST_P(RefusedFreeHandicap, ChangesNothing) {
+    const HandicapAnswer& c = GetParam();
+    ASSERT_EQ(answer("boardsize " + std::to_string(c.size)), OK);
+    ASSERT_EQ(answer("play w pass"), OK);
+    const std::uint64_t hash = game.hash;
+    EXPECT_EQ(answer(c.line), c.answer) << c.size << ": " << c.line;
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.handicap, 0);
+    EXPECT_EQ(game.movenum, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RefusedFreeHandicap, ::testing::Values(
+    HandicapAnswer{19, "place_free_handicap", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "place_free_handicap x", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "place_free_handicap 0", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "place_free_handicap 1", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "place_free_handicap -5", "? Not a valid number of handicap stones\n\n"},
+    // Half the board is the most: 180 on 19x19, 40 on 9x9, 2 on 2x2.
+    HandicapAnswer{19, "place_free_handicap 181", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{9, "place_free_handicap 41", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{2, "4 place_free_handicap 3", "?4 Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "place_free_handicap 99999999999",
+                   "? Not a valid number of handicap stones\n\n"}));
+
+TEST_F(GameCommandTest, PlaceFreeHandicapRefusesABoardWithStones) {
+    ASSERT_EQ(answer("play b c3"), OK);
+    const std::uint64_t hash = game.hash;
+    EXPECT_EQ(answer("place_free_handicap 4"), NOT_EMPTY);
+    EXPECT_EQ(answer("place_free_handicap 1"), NOT_EMPTY);
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.stone_list_text(), "C3");
+    EXPECT_EQ(answer("undo"), OK);
+}
