@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,10 +72,15 @@ TEST(SgfWriter, EmptyGame) {
     const std::string text = SgfWriter::game_to_text(new_game(19, 7.5f), BLACK);
     const auto lines = lines_of(text);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(R"(\(;GM\[1\]FF\[4\]RU\[Chinese\]DT\[\d{4}-\d{2}-\d{2}\]SZ\[19\])"
-                             R"(KM\[7\.5\]PB\[Vantok 0\.11\.0\]PW\[Human\]RE\[W\+7\.5\])")))
-        << lines[0];
+    // The date is the day of writing: ten characters, year-month-day.
+    const std::string start = "(;GM[1]FF[4]RU[Chinese]DT[";
+    const std::string rest = "]SZ[19]KM[7.5]PB[Vantok 0.11.0]PW[Human]RE[W+7.5]";
+    ASSERT_EQ(lines[0].size(), start.size() + 10 + rest.size()) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with(start)) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(rest)) << lines[0];
+    const std::string date = lines[0].substr(start.size(), 10);
+    EXPECT_EQ(date[4], '-');
+    EXPECT_EQ(date[7], '-');
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], ")");
     EXPECT_TRUE(text.ends_with(")\n"));
