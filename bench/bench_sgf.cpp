@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -69,7 +70,30 @@ void BM_SgfSplitAndParse(benchmark::State& state) {
     state.counters["moves"] = static_cast<double>(nodes);
 }
 
+// What the tools do per game: parse it and build the position of every node.
+void BM_SgfSplitAndLoad(benchmark::State& state) {
+    const std::string file = collection_file();
+    if (!have_collection(state, file)) {
+        return;
+    }
+    std::size_t games = 0;
+    for (auto _ : state) {
+        const auto texts = SgfReader::split_file(file, SgfReader::ALL_GAMES);
+        games = texts.size();
+        for (const auto& text : texts) {
+            SgfNode root;
+            try {
+                root.load_text(text);
+            } catch (const std::exception&) {
+            }
+            benchmark::DoNotOptimize(root.main_line_length());
+        }
+    }
+    report_games(state, games);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SgfSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SgfSplitAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SgfSplitAndLoad)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 // The program entry: brings the engine up in a fixed order, then runs the GTP command loop.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "board/GameState.h"
 #include "board/InputReader.h"
 #include "board/Logging.h"
 #include "board/RandomSource.h"
@@ -11,10 +13,8 @@
 #include "gtp/GtpOutput.h"
 #include "gtp/Options.h"
 #include "gtp/Settings.h"
+#include "playout/PlayoutPatternTable.h"
 #include "search/ThreadPool.h"
-
-// Stands in for the game until board/GameState.h exists; the protocol commands need none.
-class GameState {};
 
 namespace {
 
@@ -44,9 +44,11 @@ int main(int argc, char* argv[]) {
     ZobristKeys::init(key_generator);
 
     // Singletons, in this order: prior-model weights, playout pattern table, network.
+    PlayoutPatternTable::get_instance();
 
-    // The game: 19x19 with komi 7.5.
-    GameState game;
+    // The game: 19x19 with komi 7.5, owned here for the whole run.
+    auto game = std::make_unique<GameState>();
+    game->new_game(19, 7.5f);
 
     // Network self-test on the empty board (OpenCL configuration); a failure ends with code 1.
 
@@ -55,13 +57,14 @@ int main(int argc, char* argv[]) {
     while (true) {
         if (!gtp_mode) {
             // The board and the clocks come before the prompt.
+            game->display_state();
             std::fputs("Vantok: ", stdout);
         }
         if (!input.read_line(line)) {
             break;
         }
         log_input(line);
-        GtpDriver::run_command(game, line);
+        GtpDriver::run_command(*game, line);
         reopen_log_file();
     }
     return 0;

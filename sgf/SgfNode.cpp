@@ -1,5 +1,68 @@
 #include "sgf/SgfNode.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "board/ZobristKeys.h"
+#include "sgf/SgfReader.h"
+
+namespace {
+
+constexpr float DEFAULT_KOMI = 7.5f;
+constexpr int DEFAULT_BOARD_SIZE = 19;
+// Komi beyond the area of the largest board cannot mean anything.
+constexpr float MAX_KOMI = static_cast<float>(MAX_BOARD_SIZE * MAX_BOARD_SIZE);
+
+std::string_view without_leading_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
+                             text.front() == '\n' || text.front() == '\r' ||
+                             text.front() == '\v' || text.front() == '\f')) {
+        text.remove_prefix(1);
+    }
+    if (text.size() > 1 && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// The number at the start of a property value; what follows it is ignored ("19:19" is 19).
+template <typename Number>
+std::optional<Number> leading_number(std::string_view text) {
+    text = without_leading_blanks(text);
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data()) {
+        return std::nullopt;
+    }
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(number)) {
+            return std::nullopt;
+        }
+    }
+    return number;
+}
+
+int point_index(char c) {
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a';
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A' + 26;
+    }
+    return -1;
+}
+
+// What one built position costs in memory: the position and its two hash histories.
+std::size_t state_bytes(const HistoryState& state) {
+    return sizeof(HistoryState) +
+           2 * sizeof(std::uint64_t) * static_cast<std::size_t>(state.get_movenum() + 1);
+}
+
+}  // namespace
+
 SgfNode::~SgfNode() {
     // Detach every descendant into one flat list before it is destroyed, so that no
     // destructor below this one has children of its own to recurse into.
@@ -14,6 +77,189 @@ SgfNode::~SgfNode() {
             pending.push_back(std::move(child));
         }
         node.children.clear();
+    }
+}
+
+void SgfNode::load_text(std::string_view text, std::size_t max_state_bytes) {
+    *this = SgfNode();
+    SgfReader::parse_sequence(text, *this);
+    loaded = true;
+    HistoryState start;
+    start.new_game(DEFAULT_BOARD_SIZE, DEFAULT_KOMI);
+    state = &start;
+    build_states(max_state_bytes);
+}
+
+void SgfNode::load_file(const std::string& file_name, unsigned index) {
+    load_text(SgfReader::game_from_file(file_name, index));
+}
+
+void SgfNode::build_states(std::size_t max_state_bytes) {
+    struct Pending {
+        SgfNode* node;
+        std::size_t next_child;
+    };
+    if (state == nullptr) {
+        throw std::runtime_error("SGF node has no position");
+    }
+    // One block holds this node's position and every position below it: a tree of a few
+    // hundred positions then costs one allocation instead of one per node (and freeing a
+    // game no longer hands its memory back to the system just before the next game asks
+    // for it again). The block never grows, so the nodes can point into it.
+    std::size_t nodes = 1;
+    for (std::vector<const SgfNode*> unvisited{this}; !unvisited.empty();) {
+        const SgfNode* node = unvisited.back();
+        unvisited.pop_back();
+        nodes += node->children.size();
+        for (const auto& child : node->children) {
+            unvisited.push_back(&child);
+        }
+    }
+    std::vector<HistoryState> store;
+    store.reserve(std::min(nodes, max_state_bytes / sizeof(HistoryState) + 1));
+    store.push_back(*state);
+    state = &store.back();
+    positions = std::move(store);
+
+    std::size_t used = state_bytes(*state);
+    apply_properties();
+    std::vector<Pending> pending{{this, 0}};
+    while (!pending.empty()) {
+        Pending& top = pending.back();
+        if (top.next_child == top.node->children.size()) {
+            pending.pop_back();
+            continue;
+        }
+        SgfNode* parent = top.node;
+        SgfNode& child = parent->children[top.next_child++];
+        if (top.next_child == parent->children.size()) {
+            pending.pop_back();  // a last child needs nothing more of its parent
+        }
+        used += state_bytes(*parent->state);
+        if (used > max_state_bytes || positions.size() == positions.capacity()) {
+            throw std::runtime_error("SGF game too large");
+        }
+        parent->start_child(child, positions);
+        child.apply_properties();
+        pending.push_back({&child, 0});
+    }
+}
+
+void SgfNode::apply_properties() {
+    HistoryState& position = *state;
+
+    if (const auto* game = find_property("GM")) {
+        if (*game != "1") {
+            throw std::runtime_error("SGF Game is not a Go game");
+        }
+        if (find_property("SZ") == nullptr) {
+            add_property("SZ", "19");
+        }
+    }
+
+    const auto* size_text = find_property("SZ");
+    if (size_text != nullptr) {
+        const auto size = leading_number<int>(*size_text);
+        if (!size || *size < 2 || *size > MAX_BOARD_SIZE) {
+            throw std::runtime_error("Board size not supported.");
+        }
+        position.new_game(*size, DEFAULT_KOMI);
+    }
+
+    if (const auto* komi_text = find_property("KM")) {
+        const auto komi = leading_number<float>(*komi_text);
+        if (!komi || std::fabs(*komi) > MAX_KOMI) {
+            throw std::runtime_error("Komi not supported.");
+        }
+        // A komi restarts the position, on the board this node is on.
+        const int handicap = position.get_handicap();
+        position.new_game(position.get_board_size(), *komi);
+        position.set_handicap(handicap);
+    }
+
+    bool handicap_given = false;
+    if (const auto* handicap_text = find_property("HA")) {
+        const auto handicap = leading_number<float>(*handicap_text);
+        const int size = position.get_board_size();
+        if (!handicap || *handicap < 0 || *handicap > static_cast<float>(size * size)) {
+            throw std::runtime_error("Handicap not supported.");
+        }
+        position.set_handicap(static_cast<int>(*handicap));
+        handicap_given = *handicap > 0;
+    }
+
+    if (const auto* result = find_property("RE")) {
+        if (result->find("Time") != std::string::npos) {
+            winner = 2;
+        } else if (result->starts_with("W+")) {
+            winner = 1;
+        } else if (result->starts_with("B+")) {
+            winner = 0;
+        } else {
+            winner = 3;
+        }
+    } else {
+        winner = 2;
+    }
+    if (const auto* name = find_property("GN")) {
+        if (name->starts_with("W+R") && winner == 0) {
+            winner = 3;
+        } else if (name->starts_with("B+R") && winner == 1) {
+            winner = 3;
+        }
+    }
+
+    auto black_stones = property_values("AB");
+    if (black_stones.empty() && handicap_given && !children.empty()) {
+        black_stones = children.front().property_values("AB");
+    }
+    play_setup_stones(BLACK, black_stones);
+    play_setup_stones(WHITE, property_values("AW"));
+
+    if (const auto* player = find_property("PL")) {
+        const int side = *player == "W" ? WHITE : *player == "B" ? BLACK : position.get_to_move();
+        if (side != position.get_to_move()) {
+            // The position hash includes the side to move: keep it, and its history entry,
+            // in step with the new side.
+            position.set_to_move(side);
+            position.hash ^= ZOBRIST_BLACK_TO_MOVE;
+            position.hash_history.back() = position.hash;
+        }
+    }
+}
+
+void SgfNode::play_setup_stones(int color, const std::vector<std::string_view>& points) {
+    for (const auto point : points) {
+        const int vertex = parse_vertex(point);
+        if (vertex == PASS) {
+            state->play_move(color, PASS);
+            continue;
+        }
+        const int present = state->get_color(vertex);
+        if (present == EMPTY) {
+            state->play_move(color, vertex);
+        } else if (present != color) {
+            throw std::runtime_error("Illegal move");
+        }
+    }
+}
+
+void SgfNode::start_child(SgfNode& child, std::vector<HistoryState>& store) const {
+    child.loaded = loaded;
+    store.push_back(*state);
+    child.state = &store.back();
+    HistoryState& position = *child.state;
+    const int color = position.get_to_move();
+    const int vertex = child.move_for(color);
+    if (vertex == PASS) {
+        position.play_move(color, PASS);
+    } else if (vertex != 0) {
+        const int present = position.get_color(vertex);
+        if (present == EMPTY) {
+            position.play_move(color, vertex);
+        } else if (present != color) {
+            throw std::runtime_error("Illegal move");
+        }
     }
 }
 
@@ -51,10 +297,85 @@ const SgfNode* SgfNode::get_child(std::size_t index) const {
     return index < children.size() ? &children[index] : nullptr;
 }
 
+const HistoryState& SgfNode::get_state() const {
+    if (!state) {
+        throw std::runtime_error("SGF node has no position");
+    }
+    return *state;
+}
+
+int SgfNode::move_for(int color) const {
+    const auto* point = find_property(color == WHITE ? "W" : "B");
+    if (point == nullptr) {
+        return 0;
+    }
+    return parse_vertex(*point);
+}
+
+int SgfNode::parse_vertex(std::string_view text) const {
+    if (!state) {
+        throw std::runtime_error("Illegal SGF move");
+    }
+    const int size = state->get_board_size();
+    if (text.empty() || (size < 20 && text == "tt")) {
+        return PASS;
+    }
+    const int x = point_index(text[0]);
+    const int row = text.size() > 1 ? point_index(text[1]) : -1;
+    if (x < 0 || x >= size || row < 0 || row >= size) {
+        throw std::runtime_error("Illegal SGF move");
+    }
+    return state->vertex_at(x, size - 1 - row);
+}
+
 int SgfNode::main_line_length() const {
     int length = 0;
     for (const SgfNode* node = get_child(0); node != nullptr; node = node->get_child(0)) {
         ++length;
     }
     return length;
+}
+
+const HistoryState& SgfNode::state_at(int count) const {
+    const SgfNode* node = this;
+    for (int step = 0; step <= count; ++step) {
+        const SgfNode* next = node->get_child(0);
+        if (next == nullptr || !next->has_state()) {
+            break;
+        }
+        node = next;
+    }
+    return node->get_state();
+}
+
+std::vector<int> SgfNode::main_line_moves() const {
+    std::vector<int> moves;
+    int color = get_state().get_to_move();
+    for (const SgfNode* node = get_child(0); node != nullptr && node->has_state();
+         node = node->get_child(0)) {
+        const int vertex = node->move_for(color);
+        if (vertex != 0) {
+            moves.push_back(vertex);
+        }
+        color = !color;
+    }
+    return moves;
+}
+
+GameState SgfNode::replay_main_line(unsigned count) const {
+    GameState game(get_state());
+    int color = game.get_to_move();
+    const SgfNode* node = this;
+    for (unsigned step = 0; step < count; ++step) {
+        node = node->get_child(0);
+        if (node == nullptr || !node->has_state()) {
+            break;
+        }
+        const int vertex = node->move_for(color);
+        if (vertex == PASS || (vertex != 0 && game.get_color(vertex) == EMPTY)) {
+            game.play_move(vertex);
+            color = !color;
+        }
+    }
+    return game;
 }

@@ -1,16 +1,24 @@
 // One node of a parsed SGF game tree: its properties, its children and the position after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "board/GameState.h"
+#include "board/HistoryState.h"
 
 class SgfNode {
 public:
     using Properties = std::multimap<std::string, std::string, std::less<>>;
+
+    // The positions of one tree may use at most this much memory; a record that needs more
+    // (every node holds a whole position and its hash histories) is refused while its
+    // states are built, before it can exhaust the machine.
+    static constexpr std::size_t MAX_STATE_BYTES = std::size_t{512} << 20;
 
     // An empty node: not loaded, winner 3, no children, no properties, no state.
     SgfNode() = default;
@@ -22,6 +30,22 @@ public:
     SgfNode& operator=(SgfNode&&) noexcept = default;
     // Destroys the whole subtree without recursion, so records of any length are safe.
     ~SgfNode();
+
+    // Parses one game text into this node as the root of a new tree (whatever the node held
+    // before is dropped), starts its position as a 19x19 game with komi 7.5 and builds the
+    // position of every node. Raises std::runtime_error while building ("SGF Game is not a
+    // Go game", "Board size not supported.", "Komi not supported.", "Handicap not
+    // supported.", "Illegal SGF move", "Illegal move", "SGF game too large"); the tree is
+    // then fully parsed and its states built up to the failing node.
+    void load_text(std::string_view text, std::size_t max_state_bytes = MAX_STATE_BYTES);
+    // load_text of game number index of the file; raises the errors of
+    // SgfReader::game_from_file too.
+    void load_file(const std::string& file_name, unsigned index);
+
+    // Applies this node's properties to its state, then sets up and builds every child,
+    // depth first and without recursion. The state must have been set up. The positions
+    // below are held by this node: a node moved out of the tree must not outlive it.
+    void build_states(std::size_t max_state_bytes = MAX_STATE_BYTES);
 
     // Appends one value under the identifier, after any values it already has.
     void add_property(std::string identifier, std::string value);
@@ -40,16 +64,53 @@ public:
     const SgfNode* get_child(std::size_t index) const;
     std::size_t child_count() const { return children.size(); }
 
+    // Whether the position of this node was set up. After a failed load, the nodes past the
+    // failing one have none, and callers walking on must stop before them.
+    bool has_state() const { return state != nullptr; }
+    // The position after this node; raises std::runtime_error when it has none.
+    const HistoryState& get_state() const;
+    std::uint8_t get_winner() const { return winner; }
+    bool is_loaded() const { return loaded; }
+
+    // Vertex of this node's move of that colour (property "B" for BLACK, "W" for WHITE),
+    // PASS for a pass, 0 when it has none. Raises "Illegal SGF move" for a point text that
+    // is not on this node's board, or when the node has no position to read it on.
+    int move_for(int color) const;
+    // A point text on this node's board: the vertex, or PASS for an empty text or, below
+    // 20x20, "tt". Raises "Illegal SGF move" as move_for does.
+    int parse_vertex(std::string_view text) const;
+
     // Number of nodes on the chain of first children from this node, minus one.
     int main_line_length() const;
-
-    std::uint8_t get_winner() const { return winner; }
+    // State of the node count+1 first-child steps below this one, or of the last node of the
+    // chain that has a state when the chain is shorter. This node must have a state.
+    const HistoryState& state_at(int count) const;
+    // The main line's moves: starting with the side to move of this node, the colour flips
+    // at every node below and a node's move of that colour is listed when it has one.
+    // Stops at the first node without a state.
+    std::vector<int> main_line_moves() const;
+    // A game started from this node's position with the moves of main-line nodes 1 to count
+    // played (all of them for the largest count). A node without a move of the colour to
+    // move, or whose move lands on a stone, is skipped. This node must have a state.
+    GameState replay_main_line(unsigned count) const;
 
 private:
+    // Steps of building one node's own position from its properties.
+    void apply_properties();
+    void play_setup_stones(int color, const std::vector<std::string_view>& points);
+    // Sets up the child's position: a copy of this node's, then the child's move if it is of
+    // the colour to move.
+    void start_child(SgfNode& child, std::vector<HistoryState>& store) const;
+
     bool loaded = false;
     // Result code of this node's own RE and GN: 0 black won, 1 white won,
     // 2 no RE or a result on time, 3 not determined.
     std::uint8_t winner = 3;
+    // The position after this node, held in the store of the node whose build_states set it
+    // up (the root's, after load_text); null until then.
+    HistoryState* state = nullptr;
     std::vector<SgfNode> children;
     Properties properties;
+    // Every position built by build_states on this node, its own first.
+    std::vector<HistoryState> positions;
 };

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/GameState.h"
+#include "board/HistoryState.h"
+#include "sgf/SgfNode.h"
+#include "sgf/SgfReader.h"
+#include "tests/sgf/SgfTestHelpers.h"
+
+namespace {
+
+SgfNode load(const std::string& text) {
+    SgfNode root;
+    root.load_text(text);
+    return root;
+}
+
+// The message of the runtime error that loading the text raises, or "" when it loads.
+std::string load_error(const std::string& text) {
+    SgfNode root;
+    try {
+        root.load_text(text);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Runs the function on a new thread with a stack of that size and waits for it.
+template <typename Function>
+void run_with_small_stack(std::size_t stack_bytes, Function function) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stack_bytes);
+    pthread_t thread;
+    auto call = [](void* argument) -> void* {
+        (*static_cast<Function*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, call, &function), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+const SgfNode& nth_main_line_node(const SgfNode& root, int n) {
+    const SgfNode* node = &root;
+    for (int i = 0; i < n; ++i) {
+        node = node->get_child(0);
+        if (node == nullptr) {
+            throw std::logic_error("main line too short");
+        }
+    }
+    return *node;
+}
+
+}  // namespace
+
+TEST(SgfNode, NewNodeHoldsNothing) {
+    SgfNode node;
+    EXPECT_FALSE(node.is_loaded());
+    EXPECT_FALSE(node.has_state());
+    EXPECT_EQ(node.get_winner(), 3);
+    EXPECT_EQ(node.get_child(0), nullptr);
+    EXPECT_THROW(node.get_state(), std::runtime_error);
+    EXPECT_THROW(node.parse_vertex("aa"), std::runtime_error);
+}
+
+TEST(SgfNode, MovesGoToCornersOfTheRightBoard) {
+    const SgfNode root = load("GM[1]SZ[9];B[aa];W[ii])");
+    EXPECT_TRUE(root.is_loaded());
+    EXPECT_EQ(*root.find_property("GM"), "1");
+    EXPECT_EQ(*root.find_property("SZ"), "9");
+    const HistoryState& start = root.get_state();
+    EXPECT_EQ(start.get_board_size(), 9);
+    EXPECT_EQ(start.get_to_move(), BLACK);
+
+    const SgfNode& first = *root.get_child(0);
+    EXPECT_TRUE(first.is_loaded());
+    EXPECT_EQ(first.move_for(BLACK), start.vertex_at(0, 8));
+    EXPECT_EQ(first.get_state().get_color(start.vertex_at(0, 8)), BLACK);
+    EXPECT_EQ(first.get_state().get_to_move(), WHITE);
+    const SgfNode& second = *first.get_child(0);
+    EXPECT_EQ(diagram_of(second.get_state()), (Diagram{
+                                                  "X . . . . . . . .",
+                                                  ". . . . . . . . .",
+                                                  ". . . . . . . . .",
+                                                  ". . . . . . . . .",
+                                                  ". . . . . . . . .",
+                                                  ". . . . . . . . .",
+                                                  ". . . . . . . . .",
+                                                  ". . . . . . . . .",
+                                                  ". . . . . . . . O",
+                                              }));
+    EXPECT_EQ(second.get_state().get_movenum(), 2);
+    EXPECT_EQ(root.main_line_length(), 2);
+}
+
+TEST(SgfNode, CapturesApplyAlongTheLine) {
+    // Black surrounds the white stone at b2 and takes it with the last move.
+    const SgfNode root = load("GM[1]SZ[5];B[ad];W[bd];B[bc];W[ee];B[be];W[ea];B[cd])");
+    const HistoryState& end = root.state_at(root.main_line_length());
+    EXPECT_EQ(diagram_of(end), (Diagram{
+                                   ". . . . O",
+                                   ". . . . .",
+                                   ". X . . .",
+                                   "X . X . .",
+                                   ". X . . O",
+                               }));
+    EXPECT_EQ(end.get_to_move(), WHITE);
+}
+
+TEST(SgfNode, PointTexts) {
+    struct Case {
+        int size;
+        const char* text;
+        int x, y;  // expected column and row from the bottom; x = -1 for a pass
+    };
+    const std::vector<Case> cases = {
+        {19, "", -1, 0},   {19, "tt", -1, 0},  {9, "tt", -1, 0},   {19, "aa", 0, 18},
+        {19, "sa", 18, 18}, {19, "as", 0, 0},  {20, "tt", 19, 0},  {25, "tt", 19, 5},
+        {25, "yy", 24, 0},  {19, "pdx", 15, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + c.text);
+        const SgfNode root = load("SZ[" + std::to_string(c.size) + "])");
+        const int expected = c.x < 0 ? PASS : root.get_state().vertex_at(c.x, c.y);
+        EXPECT_EQ(root.parse_vertex(c.text), expected);
+    }
+    for (const auto& [size, text] : std::vector<std::pair<int, const char*>>{
+             {19, "TT"}, {25, "TT"}, {19, "ta"}, {19, "at"}, {9, "ja"}, {19, "a"},
+             {19, "a1"}, {19, "1a"}, {19, " a"}}) {
+        SCOPED_TRACE(std::to_string(size) + " " + text);
+        const SgfNode root = load("SZ[" + std::to_string(size) + "])");
+        try {
+            root.parse_vertex(text);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Illegal SGF move");
+        }
+    }
+}
+
+TEST(SgfNode, PassIsPlayedAsPassAndMoveAsStone) {
+    const SgfNode root = load("GM[1]SZ[9];B[];W[ee];B[tt];W[])");
+    const HistoryState& after_pass = nth_main_line_node(root, 1).get_state();
+    EXPECT_EQ(after_pass.get_passes(), 1);
+    EXPECT_EQ(after_pass.get_last_move(), PASS);
+    EXPECT_EQ(after_pass.get_to_move(), WHITE);
+    const HistoryState& after_stone = nth_main_line_node(root, 2).get_state();
+    EXPECT_EQ(after_stone.get_passes(), 0);
+    EXPECT_EQ(after_stone.get_color(after_stone.vertex_at(4, 4)), WHITE);
+    const HistoryState& end = nth_main_line_node(root, 4).get_state();
+    EXPECT_EQ(end.get_passes(), 2);
+    EXPECT_EQ(end.get_movenum(), 4);
+    EXPECT_EQ(end.get_to_move(), BLACK);
+    EXPECT_EQ(root.main_line_moves(),
+              (std::vector<int>{PASS, end.vertex_at(4, 4), PASS, PASS}));
+}
+
+TEST(SgfNode, MoveOfTheWrongColourIsNotPlayed) {
+    const SgfNode root = load("GM[1]SZ[9];B[aa];B[bb];W[cc])");
+    const HistoryState& after_second = nth_main_line_node(root, 2).get_state();
+    EXPECT_EQ(after_second.get_color(after_second.vertex_at(1, 7)), EMPTY);
+    EXPECT_EQ(after_second.get_hash(), nth_main_line_node(root, 1).get_state().get_hash());
+    const HistoryState& end = nth_main_line_node(root, 3).get_state();
+    EXPECT_EQ(end.get_color(end.vertex_at(2, 6)), WHITE);
+    EXPECT_EQ(end.get_movenum(), 2);
+}
+
+TEST(SgfNode, MoveOntoStones) {
+    // Onto the mover's own stone nothing is played; onto the other colour's it is an error.
+    const SgfNode root = load("GM[1]SZ[9]AB[ee]PL[B];B[ee];W[aa])");
+    EXPECT_EQ(nth_main_line_node(root, 1).get_state().get_hash(), root.get_state().get_hash());
+    EXPECT_EQ(load_error("GM[1]SZ[9]AB[ee]PL[W];W[ee])"), "Illegal move");
+}
+
+TEST(SgfNode, FailedBuildKeepsWhatWasBuilt) {
+    SgfNode root;
+    EXPECT_THROW(root.load_text("GM[1]SZ[9];B[aa];W[aa];B[bb](;W[cc]))"), std::runtime_error);
+    const SgfNode& first = nth_main_line_node(root, 1);
+    const SgfNode& failing = nth_main_line_node(root, 2);
+    ASSERT_TRUE(first.has_state());
+    ASSERT_TRUE(failing.has_state());
+    EXPECT_EQ(failing.get_state().get_hash(), first.get_state().get_hash());
+    EXPECT_FALSE(nth_main_line_node(root, 3).has_state());
+    EXPECT_FALSE(nth_main_line_node(root, 4).has_state());
+    EXPECT_EQ(root.main_line_length(), 4);
+    // The walks stop where the positions stop.
+    EXPECT_EQ(root.state_at(10).get_hash(), failing.get_state().get_hash());
+    EXPECT_EQ(root.main_line_moves().size(), 2u);
+    EXPECT_EQ(root.replay_main_line(SgfReader::ALL_GAMES).get_movenum(), 1);
+}
+
+TEST(SgfNode, SetupStones) {
+    const SgfNode root = load("GM[1]SZ[5]AB[aa][bb]AW[cc][dd])");
+    EXPECT_EQ(diagram_of(root.get_state()), (Diagram{
+                                                "X . . . .",
+                                                ". X . . .",
+                                                ". . O . .",
+                                                ". . . O .",
+                                                ". . . . .",
+                                            }));
+    // Each setup stone is played as a move: four moves, black to move after the white ones.
+    EXPECT_EQ(root.get_state().get_movenum(), 4);
+    EXPECT_EQ(root.get_state().get_to_move(), BLACK);
+    // An empty value is a black pass; a stone already of the colour stays.
+    const SgfNode passed = load("GM[1]SZ[5]AB[][aa][aa])");
+    EXPECT_EQ(passed.get_state().get_passes(), 0);
+    EXPECT_EQ(passed.get_state().get_movenum(), 2);
+    EXPECT_EQ(passed.get_state().get_to_move(), WHITE);
+    // Black stones go first whatever the order of the text.
+    EXPECT_EQ(load_error("GM[1]SZ[5]AW[aa]AB[aa])"), "Illegal move");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[aa]AW[aa])"), "Illegal move");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[zz])"), "Illegal SGF move");
+}
+
+TEST(SgfNode, HandicapStonesMayStandInTheFirstNode) {
+    const SgfNode root = load("GM[1]SZ[9]HA[2];AB[cc][gg];W[ee])");
+    EXPECT_EQ(root.get_state().get_handicap(), 2);
+    EXPECT_EQ(root.get_state().get_color(root.get_state().vertex_at(2, 6)), BLACK);
+    EXPECT_EQ(root.get_state().get_to_move(), WHITE);
+    const SgfNode plain = load("GM[1]SZ[9];AB[cc][gg];W[ee])");
+    EXPECT_EQ(plain.get_state().get_color(plain.get_state().vertex_at(2, 6)), EMPTY);
+}
+
+TEST(SgfNode, SideToMoveFromPlayer) {
+    struct Case {
+        const char* text;
+        int to_move;
+    };
+    for (const auto& c : {Case{"GM[1]SZ[9]PL[W];W[aa])", WHITE}, Case{"GM[1]SZ[9]PL[B])", BLACK},
+                          Case{"GM[1]SZ[9]AB[aa]PL[B];B[bb])", BLACK},
+                          Case{"GM[1]SZ[9]PL[white])", BLACK}}) {
+        SCOPED_TRACE(c.text);
+        const SgfNode root = load(c.text);
+        const HistoryState& start = root.get_state();
+        EXPECT_EQ(start.get_to_move(), c.to_move);
+        // The hash follows the side to move, in the position and in its history.
+        EXPECT_EQ(start.get_hash(), start.compute_hash(start.get_passes()));
+        EXPECT_EQ(start.hash_history.back(), start.get_hash());
+        const HistoryState& end = root.state_at(1);
+        EXPECT_EQ(end.get_hash(), end.compute_hash(end.get_passes()));
+    }
+    // A move after the side was given is played for that side.
+    const SgfNode white_first = load("GM[1]SZ[9]PL[W];W[aa])");
+    EXPECT_EQ(white_first.state_at(0).get_color(white_first.state_at(0).vertex_at(0, 8)), WHITE);
+}
+
+TEST(SgfNode, GameSizeAndKomi) {
+    const SgfNode root = load("GM[1]SZ[13]KM[6.5])");
+    EXPECT_EQ(root.get_state().get_board_size(), 13);
+    EXPECT_FLOAT_EQ(root.get_state().get_komi(), 6.5f);
+    const SgfNode bare = load(";B[aa])");
+    EXPECT_EQ(bare.find_property("SZ"), nullptr);
+    EXPECT_EQ(bare.get_state().get_board_size(), 19);
+    EXPECT_FLOAT_EQ(bare.get_state().get_komi(), 7.5f);
+    const SgfNode go = load("GM[1])");
+    ASSERT_NE(go.find_property("SZ"), nullptr);
+    EXPECT_EQ(*go.find_property("SZ"), "19");
+    // A komi in a later node restarts the position there, on the same board.
+    const SgfNode later = load("GM[1]SZ[9];B[aa];KM[0.5];W[bb])");
+    const HistoryState& restarted = nth_main_line_node(later, 2).get_state();
+    EXPECT_EQ(restarted.get_board_size(), 9);
+    EXPECT_FLOAT_EQ(restarted.get_komi(), 0.5f);
+    EXPECT_EQ(restarted.get_color(restarted.vertex_at(0, 8)), EMPTY);
+}
+
+struct ErrorCase {
+    const char* text;
+    const char* error;  // "" when the record loads
+};
+
+class SgfLoadErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SgfLoadErrors, RaisesTheRightMessage) {
+    EXPECT_EQ(load_error(GetParam().text), GetParam().error) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SgfLoadErrors,
+    ::testing::Values(
+        ErrorCase{"GM[1]SZ[19])", ""}, ErrorCase{"GM[01])", "SGF Game is not a Go game"},
+        ErrorCase{"GM[2])", "SGF Game is not a Go game"},
+        ErrorCase{"GM[1]SZ[2])", ""}, ErrorCase{"GM[1]SZ[25])", ""},
+        ErrorCase{"GM[1]SZ[19:19])", ""}, ErrorCase{"GM[1]SZ[ 9])", ""},
+        ErrorCase{"GM[1]SZ[26])", "Board size not supported."},
+        ErrorCase{"GM[1]SZ[1])", "Board size not supported."},
+        ErrorCase{"GM[1]SZ[0])", "Board size not supported."},
+        ErrorCase{"GM[1]SZ[-9])", "Board size not supported."},
+        ErrorCase{"GM[1]SZ[nine])", "Board size not supported."},
+        ErrorCase{"GM[1]SZ[])", "Board size not supported."},
+        ErrorCase{"GM[1]SZ[99999999999999999999])", "Board size not supported."},
+        ErrorCase{"GM[1]KM[-3])", ""}, ErrorCase{"GM[1]KM[+0.5])", ""},
+        ErrorCase{"GM[1]KM[abc])", "Komi not supported."},
+        ErrorCase{"GM[1]KM[])", "Komi not supported."},
+        ErrorCase{"GM[1]KM[nan])", "Komi not supported."},
+        ErrorCase{"GM[1]KM[inf])", "Komi not supported."},
+        ErrorCase{"GM[1]KM[1e30])", "Komi not supported."},
+        ErrorCase{"GM[1]KM[1e60])", "Komi not supported."},
+        ErrorCase{"GM[1]HA[0])", ""}, ErrorCase{"GM[1]HA[9])", ""},
+        ErrorCase{"GM[1]HA[two])", "Handicap not supported."},
+        ErrorCase{"GM[1]HA[-1])", "Handicap not supported."},
+        ErrorCase{"GM[1]HA[1e12])", "Handicap not supported."},
+        ErrorCase{"GM[1]SZ[9];B[jj])", "Illegal SGF move"},
+        ErrorCase{"GM[1]SZ[9];B[aa];W[aa])", "Illegal move"}));
+
+TEST(SgfNode, ResultCodes) {
+    struct Case {
+        const char* properties;
+        int winner;
+    };
+    const std::vector<Case> cases = {
+        {"", 2},           {"RE[W+Time]", 2},        {"RE[B+Time]", 2},
+        {"RE[B+R]", 0},    {"RE[W+12.5]", 1},        {"RE[0]", 3},
+        {"RE[]", 3},       {"RE[B+3.5]GN[W+R x]", 3}, {"RE[W+3.5]GN[B+R]", 3},
+        {"RE[B+3.5]GN[B+R]", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        EXPECT_EQ(load(std::string("GM[1]") + c.properties + ";B[aa])").get_winner(), c.winner);
+    }
+}
+
+TEST(SgfNode, StateAtCountsFromTheFirstMove) {
+    const SgfNode root = load("GM[1]SZ[9];B[aa];W[bb];B[cc])");
+    EXPECT_EQ(root.state_at(0).get_movenum(), 1);
+    EXPECT_EQ(root.state_at(2).get_movenum(), 3);
+    EXPECT_EQ(root.state_at(50).get_movenum(), 3);
+}
+
+TEST(SgfNode, NodeWithoutMoveShiftsTheWalks) {
+    // Black to move at the root, a node without a move, then a black move.
+    const SgfNode root = load("GM[1]SZ[9];C[no move];B[ee];W[aa])");
+    const HistoryState& tree_end = root.state_at(1);
+    const int center = tree_end.vertex_at(4, 4);
+    EXPECT_EQ(tree_end.get_color(center), BLACK);
+    const GameState replayed = root.replay_main_line(SgfReader::ALL_GAMES);
+    EXPECT_EQ(replayed.get_color(center), BLACK);
+    EXPECT_EQ(replayed.get_color(replayed.vertex_at(0, 8)), WHITE);
+    EXPECT_EQ(replayed.get_hash(), root.state_at(2).get_hash());
+    // The list looks for a white move at the black node and a black move at the white one.
+    EXPECT_TRUE(root.main_line_moves().empty());
+}
+
+TEST(SgfNode, ReplayPlaysTheFirstMovesOnly) {
+    const SgfNode root = load("GM[1]SZ[9]AB[ee];W[aa];B[bb];W[cc])");
+    const GameState start = root.replay_main_line(0);
+    EXPECT_EQ(start.get_movenum(), 0);
+    EXPECT_EQ(start.get_hash(), root.get_state().get_hash());
+    const GameState two = root.replay_main_line(2);
+    EXPECT_EQ(two.get_movenum(), 2);
+    EXPECT_EQ(two.get_hash(), root.state_at(1).get_hash());
+    // The replayed game can be undone back to the record's start position.
+    GameState undone = two;
+    EXPECT_TRUE(undone.step_back());
+    EXPECT_TRUE(undone.step_back());
+    EXPECT_FALSE(undone.step_back());
+    EXPECT_EQ(undone.get_hash(), root.get_state().get_hash());
+}
+
+TEST(SgfNode, VariationsGetTheirOwnPositions) {
+    const SgfNode root = load("GM[1]SZ[9];B[aa](;W[bb];B[cc])(;W[dd]))");
+    const SgfNode& black = nth_main_line_node(root, 1);
+    ASSERT_EQ(black.child_count(), 2u);
+    const HistoryState& main = black.get_child(0)->get_state();
+    const HistoryState& variation = black.get_child(1)->get_state();
+    EXPECT_EQ(main.get_color(main.vertex_at(1, 7)), WHITE);
+    EXPECT_EQ(variation.get_color(variation.vertex_at(1, 7)), EMPTY);
+    EXPECT_EQ(variation.get_color(variation.vertex_at(3, 5)), WHITE);
+    EXPECT_EQ(variation.get_movenum(), 2);
+}
+
+TEST(SgfNode, LongLinesAndDeepVariationsBuildWithoutRecursion) {
+    // Each variation opens inside the last one: nested as deep as the line is long. Built on
+    // a thread whose stack a recursion per node would overflow.
+    const int depth = 2500;
+    std::string nested = "GM[1]SZ[19]";
+    for (int i = 0; i < depth; ++i) {
+        nested += i % 2 == 0 ? "(;B[]" : "(;W[]";
+    }
+    nested += std::string(depth, ')') + ")";
+    run_with_small_stack(128 * 1024, [&] {
+        SgfNode root;
+        root.load_text(nested);
+        EXPECT_EQ(root.main_line_length(), depth);
+        EXPECT_EQ(root.state_at(depth).get_movenum(), depth);
+    });
+}
+
+TEST(SgfNode, RecordTooLargeForMemoryIsRefused) {
+    std::string text = "GM[1]SZ[19]";
+    for (int i = 0; i < 200; ++i) {
+        text += ";B[];W[]";
+    }
+    text += ")";
+    const std::size_t budget = 100 * sizeof(HistoryState);
+    SgfNode root;
+    try {
+        root.load_text(text, budget);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "SGF game too large");
+    }
+    EXPECT_TRUE(root.get_child(0)->has_state());
+    EXPECT_FALSE(root.state_at(400).get_movenum() >= 100);
+    EXPECT_NO_THROW(root.load_text(text));  // within the real budget
+    EXPECT_EQ(root.state_at(400).get_movenum(), 400);
+}
+
+TEST(SgfNode, LoadFileReadsTheFirstGame) {
+    SgfNode root;
+    EXPECT_THROW(root.load_file("/nonexistent/vantok/game.sgf", 0), std::runtime_error);
+}
