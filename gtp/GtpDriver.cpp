@@ -35,7 +35,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"time_settings", nullptr},               // GameCommands.cpp
     {"time_left", nullptr},                   // EngineCommands.cpp
     {"auto", nullptr},                        // EngineCommands.cpp
-    {"bench", nullptr},                       // ToolCommands.cpp
+    {"bench", gtp_bench},                     // ToolCommands.cpp
     {"go", nullptr},                          // EngineCommands.cpp
     {"influence", nullptr},                   // EngineCommands.cpp
     {"heatmap", nullptr},                     // EngineCommands.cpp
