@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "board/GameState.h"
@@ -43,10 +44,25 @@ TEST(PlayoutBenchmark, ReportsGamesPerSecondAndTheAverages) {
     ensure_playout_settings();
     const GameState game = tiny_game();
     const std::string report = captured_log([&] { Playout::do_playout_benchmark(game); });
-    const std::regex format(
-        "200000 games in +[0-9]+\\.[0-9]{2} seconds -> [0-9]+ g/s \\([0-9]+ g/s per thread\\)\n"
-        "Avg Len: +1\\.00 Score: -?[0-9]+\\.[0-9]{6}\n");
-    EXPECT_TRUE(std::regex_match(report, format)) << report;
+
+    // Read back the numbers and print them again: the text must come out the same.
+    double seconds = 0.0;
+    int rate = 0;
+    int per_thread = 0;
+    double length = 0.0;
+    double score = 0.0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "200000 games in %lf seconds -> %d g/s (%d g/s per thread)\nAvg Len: %lf Score: %lf",
+                          &seconds, &rate, &per_thread, &length, &score),
+              5)
+        << report;
+    char expected[256];
+    std::snprintf(expected, sizeof expected,
+                  "200000 games in %5.2f seconds -> %d g/s (%d g/s per thread)\nAvg Len: %5.2f Score: %f\n", seconds,
+                  rate, per_thread, length, score);
+    EXPECT_EQ(report, expected);
+    EXPECT_EQ(length, 1.0);  // one move a game
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_NEAR(per_thread, rate / std::max(Settings::threads, 1), 1);
 }
 
 }  // namespace
