@@ -9,6 +9,7 @@
 #include "board/RandomSource.h"
 #include "board/ZobristKeys.h"
 #include "gtp/Settings.h"
+#include "playout/Playout.h"
 #include "search/TranspositionTable.h"
 #include "search/UCTTreeNode.h"
 

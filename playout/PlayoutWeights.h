@@ -5,9 +5,10 @@
 
 #include "playout/PlayoutCode.h"
 
-// The live weights. They start as the built-in values (from playout/data/playout_weights.txt),
-// become the prepared weights once prepare_playout_weights has run, and are overwritten in
-// place by the playout-policy trainers. Read by every playout thread without locks.
+// The live weights. They start as the built-in values of playout/data/playout_weights.txt
+// (defined in the generated PlayoutBuiltinWeights.cpp), become the prepared weights once
+// prepare_playout_weights has run, and are overwritten in place by the playout-policy
+// trainers. Read by every playout thread without locks.
 extern std::array<float, playout_code::FEATURE_COUNT> playout_feature_weights;
 extern std::array<float, playout_code::PATTERN_COUNT> playout_pattern_weights;
 

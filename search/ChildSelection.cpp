@@ -6,6 +6,7 @@
 
 #include "board/RandomSource.h"
 #include "gtp/Settings.h"
+#include "playout/Playout.h"
 #include "search/AtomicAdd.h"
 #include "search/UCTTreeNode.h"
 

@@ -13,19 +13,10 @@
 
 #include "board/BoardConstants.h"
 #include "board/FastState.h"
+// The playout record has landed: the tree uses the real one.
+#include "playout/Playout.h"
 
 namespace landing_shim {
-
-// The fields of a simulation's result record that the tree reads and writes.
-struct Playout {
-    bool finished = false;
-    float score_fraction = 0.0f;  // final score / board points, positive when Black wins
-    float score = 0.0f;
-    bool has_value = false;
-    float value = 0.0f;  // a value-network result, Black's view
-    // Per colour, the points it played first among the first moves of the playout.
-    std::array<std::bitset<MAX_SQUARES>, 2> first_moves{};
-};
 
 // No features yet: every candidate looks the same to the stand-in prior model.
 struct MoveFeatures {
@@ -69,5 +60,4 @@ inline std::vector<int> legal_moves(const FastState& state, int color) {
 }  // namespace landing_shim
 
 using landing_shim::MoveFeatures;
-using landing_shim::Playout;
 using landing_shim::PriorWeights;

@@ -5,6 +5,7 @@
 
 #include "board/FastState.h"
 #include "gtp/Settings.h"
+#include "search/LandingShims.h"
 #include "search/UCTTreeNode.h"
 
 namespace {

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <span>
 
-#include "search/LandingShims.h"
+#include "board/BoardConstants.h"
 #include "search/ScoredMove.h"
 #include "search/SpinLock.h"
 
 class Board;
 class FastState;
 class HistoryState;
+class Playout;
 
 // The node of the move that leads to it. Every node but the root is created by an expansion of its
 // parent and owned by the parent's child list; destroying a node frees its whole subtree.

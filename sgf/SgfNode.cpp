@@ -106,12 +106,15 @@ void SgfNode::build_states(std::size_t max_state_bytes) {
     // hundred positions then costs one allocation instead of one per node (and freeing a
     // game no longer hands its memory back to the system just before the next game asks
     // for it again). The block never grows, so the nodes can point into it.
+    // Positions built before, by an earlier call, are dropped with their block: until a node
+    // is built again it has none.
     std::size_t nodes = 1;
-    for (std::vector<const SgfNode*> unvisited{this}; !unvisited.empty();) {
-        const SgfNode* node = unvisited.back();
+    for (std::vector<SgfNode*> unvisited{this}; !unvisited.empty();) {
+        SgfNode* node = unvisited.back();
         unvisited.pop_back();
         nodes += node->children.size();
-        for (const auto& child : node->children) {
+        for (auto& child : node->children) {
+            child.state = nullptr;
             unvisited.push_back(&child);
         }
     }

@@ -8,7 +8,7 @@
 
 #include "playout/PlayoutCode.h"
 
-namespace pattern_table {
+namespace PatternTableGenerator {
 
 using playout_code::code_bucket;
 using playout_code::code_slot;
@@ -79,4 +79,4 @@ bool slots_are_distinct(const std::vector<std::uint32_t>& codes,
     return true;
 }
 
-}  // namespace pattern_table
+}  // namespace PatternTableGenerator

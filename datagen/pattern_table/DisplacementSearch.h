@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace pattern_table {
+namespace PatternTableGenerator {
 
 // One displacement per bucket such that every code gets a slot of its own under
 // playout_code::code_slot. The search is deterministic: the same codes give the same table.
@@ -16,4 +16,4 @@ std::vector<std::int32_t> find_displacements(const std::vector<std::uint32_t>& c
 bool slots_are_distinct(const std::vector<std::uint32_t>& codes,
                         const std::vector<std::int32_t>& displacements);
 
-}  // namespace pattern_table
+}  // namespace PatternTableGenerator

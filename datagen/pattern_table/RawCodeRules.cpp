@@ -6,7 +6,7 @@
 
 #include "playout/PlayoutCode.h"
 
-namespace pattern_table {
+namespace PatternTableGenerator {
 
 using namespace playout_code;
 
@@ -196,4 +196,4 @@ std::vector<std::uint32_t> pattern_codes(const std::vector<std::uint32_t>& raw_c
     return result;
 }
 
-}  // namespace pattern_table
+}  // namespace PatternTableGenerator

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pattern_table {
+namespace PatternTableGenerator {
 
 // Whether the raw code describes a neighbourhood that the playout policy can meet: a possible
 // border shape, classes that agree with the stones seen, and no eye without an atari.
@@ -20,4 +20,4 @@ bool is_eye_fill_without_capture(std::uint32_t code);
 // The canonical codes (black to move) of the listed raw codes that get a pattern, ascending.
 std::vector<std::uint32_t> pattern_codes(const std::vector<std::uint32_t>& raw_codes);
 
-}  // namespace pattern_table
+}  // namespace PatternTableGenerator

@@ -75,14 +75,14 @@ void write_array(std::ostringstream& out, const char* declaration, const Values&
 }
 
 void write_codes(const std::string& out_name) {
-    const std::vector<std::uint32_t> raw = pattern_table::listed_raw_codes();
+    const std::vector<std::uint32_t> raw = PatternTableGenerator::listed_raw_codes();
     require(raw.size() == RAW_CODE_COUNT, "expected " + std::to_string(RAW_CODE_COUNT) + " raw codes, found "
                                               + std::to_string(raw.size()));
-    const std::vector<std::uint32_t> patterns = pattern_table::pattern_codes(raw);
+    const std::vector<std::uint32_t> patterns = PatternTableGenerator::pattern_codes(raw);
     require(patterns.size() == PATTERN_COUNT, "expected " + std::to_string(PATTERN_COUNT)
                                                   + " pattern codes, found " + std::to_string(patterns.size()));
-    const std::vector<std::int32_t> displacements = pattern_table::find_displacements(raw);
-    require(pattern_table::slots_are_distinct(raw, displacements), "the raw codes share hash slots");
+    const std::vector<std::int32_t> displacements = PatternTableGenerator::find_displacements(raw);
+    require(PatternTableGenerator::slots_are_distinct(raw, displacements), "the raw codes share hash slots");
 
     const auto hex = [](char* text, std::size_t size, std::uint32_t value) {
         std::snprintf(text, size, "0x%06x", value);

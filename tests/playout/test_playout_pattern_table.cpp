@@ -60,6 +60,13 @@ TEST(PlayoutPatternLists, DisplacementsAreNonNegative) {
                             [](std::int32_t d) { return d >= 0; }));
 }
 
+// The search (fullest buckets first, each at its smallest free displacement) is deterministic
+// and starts its table with these entries; a change of the search shows here.
+TEST(PlayoutPatternLists, DisplacementsBeginWithTheKnownEntries) {
+    const std::array<std::int32_t, 8> known = {5980, 6171, 7792, 1391, 41852, 6843, 11834, 875};
+    EXPECT_TRUE(std::equal(known.begin(), known.end(), playout_hash_displacements.begin()));
+}
+
 // Neighbourhoods that the rules keep or leave out of the raw list.
 struct ListingCase {
     const char* what;

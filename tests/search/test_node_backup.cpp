@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "playout/Playout.h"
 #include "search/AtomicAdd.h"
 #include "search/UCTTreeNode.h"
 #include "tests/search/SearchFixtures.h"

@@ -196,6 +196,16 @@ TEST(SgfNode, FailedBuildKeepsWhatWasBuilt) {
     EXPECT_EQ(root.replay_main_line(SgfReader::ALL_GAMES).get_movenum(), 1);
 }
 
+TEST(SgfNode, BuildingAgainReplacesThePositions) {
+    SgfNode root;
+    root.load_text("GM[1]SZ[9];B[aa];W[bb];B[cc])");
+    root.add_property("AW", "aa");  // now the first move lands on a white stone
+    EXPECT_THROW(root.build_states(), std::runtime_error);
+    EXPECT_TRUE(root.get_child(0)->has_state());
+    EXPECT_FALSE(nth_main_line_node(root, 2).has_state());
+    EXPECT_FALSE(nth_main_line_node(root, 3).has_state());
+}
+
 TEST(SgfNode, SetupStones) {
     const SgfNode root = load("GM[1]SZ[5]AB[aa][bb]AW[cc][dd])");
     EXPECT_EQ(diagram_of(root.get_state()), (Diagram{
