@@ -16,3 +16,13 @@ void gtp_list_commands(GameState& game, int id, const std::string& command);
 
 // ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
 void gtp_bench(GameState& game, int id, const std::string& command);
+
+// SearchCommands.cpp: the commands that search (move generation, self-play, pondering after a
+// clock report) and the win-rate estimates.
+void gtp_genmove(GameState& game, int id, const std::string& command);
+void gtp_kgs_genmove_cleanup(GameState& game, int id, const std::string& command);
+void gtp_go(GameState& game, int id, const std::string& command);
+void gtp_auto(GameState& game, int id, const std::string& command);
+void gtp_time_left(GameState& game, int id, const std::string& command);
+void gtp_vn_winrate(GameState& game, int id, const std::string& command);
+void gtp_winrate(GameState& game, int id, const std::string& command);

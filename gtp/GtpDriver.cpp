@@ -22,21 +22,21 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"clear_board", nullptr},                 // GameCommands.cpp
     {"komi", nullptr},                        // GameCommands.cpp
     {"play", nullptr},                        // GameCommands.cpp
-    {"genmove", nullptr},                     // EngineCommands.cpp
-    {"kgs-genmove_cleanup", nullptr},         // EngineCommands.cpp
+    {"genmove", gtp_genmove},                 // SearchCommands.cpp
+    {"kgs-genmove_cleanup", gtp_kgs_genmove_cleanup}, // SearchCommands.cpp
     {"undo", nullptr},                        // GameCommands.cpp
     {"showboard", nullptr},                   // GameCommands.cpp
     {"mc_score", nullptr},                    // EngineCommands.cpp
     {"final_score", nullptr},                 // EngineCommands.cpp
-    {"vn_winrate", nullptr},                  // EngineCommands.cpp
+    {"vn_winrate", gtp_vn_winrate},           // SearchCommands.cpp
     {"mc_winrate", nullptr},                  // EngineCommands.cpp
-    {"winrate", nullptr},                     // EngineCommands.cpp
+    {"winrate", gtp_winrate},                 // SearchCommands.cpp
     {"final_status_list", nullptr},           // EngineCommands.cpp
     {"time_settings", nullptr},               // GameCommands.cpp
-    {"time_left", nullptr},                   // EngineCommands.cpp
-    {"auto", nullptr},                        // EngineCommands.cpp
+    {"time_left", gtp_time_left},             // SearchCommands.cpp
+    {"auto", gtp_auto},                       // SearchCommands.cpp
     {"bench", gtp_bench},                     // ToolCommands.cpp
-    {"go", nullptr},                          // EngineCommands.cpp
+    {"go", gtp_go},                           // SearchCommands.cpp
     {"influence", nullptr},                   // EngineCommands.cpp
     {"heatmap", nullptr},                     // EngineCommands.cpp
     {"fixed_handicap", nullptr},              // RecordCommands.cpp

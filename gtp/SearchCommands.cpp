@@ -1,0 +1,153 @@
+// The GTP commands that make the engine think: move generation, self-play, clock reports with pondering, win rates.
+#include <optional>
+#include <sstream>
+
+#include "board/GameState.h"
+#include "board/Logging.h"
+#include "gtp/GtpCommands.h"
+#include "gtp/GtpOutput.h"
+#include "gtp/Settings.h"
+#include "network/Network.h"
+#include "playout/Playout.h"
+#include "search/UCTTree.h"
+
+namespace {
+
+// Playouts behind the win rate of the winrate command.
+constexpr int WINRATE_PLAYOUTS = 512;
+
+// The colour of a GTP colour word, or nothing for any other word.
+std::optional<int> color_of_word(const std::string& word) {
+    if (word == "w" || word == "white") {
+        return WHITE;
+    }
+    if (word == "b" || word == "black") {
+        return BLACK;
+    }
+    return std::nullopt;
+}
+
+// Shifts the komi by one point against `color` while it lives (when Settings::komi_adjust is
+// set), and puts the game's komi back however the command ends.
+class KomiAgainst {
+public:
+    KomiAgainst(GameState& komi_game, int color) : game(komi_game), komi(komi_game.get_komi()) {
+        if (Settings::komi_adjust) {
+            game.set_komi(color == WHITE ? komi - 1.0f : komi + 1.0f);
+        }
+    }
+    ~KomiAgainst() { game.set_komi(komi); }
+
+    KomiAgainst(const KomiAgainst&) = delete;
+    KomiAgainst& operator=(const KomiAgainst&) = delete;
+
+private:
+    GameState& game;
+    float komi;
+};
+
+// The search for one move, with its tree deleted before the move is played.
+int search_move(GameState& game, int color, int flags) {
+    UCTTree tree(game);
+    return tree.search_move(color, flags);
+}
+
+// Searches on the opponent's time until the next command arrives, unless the game is over by
+// resignation or pondering is off.
+void ponder_unless_resigned(GameState& game) {
+    if (!Settings::ponder || game.get_last_move() == RESIGN) {
+        return;
+    }
+    UCTTree tree(game);
+    tree.ponder();
+}
+
+// genmove and kgs-genmove_cleanup: the cleanup variant forgets earlier passes and avoids passing
+// while other moves remain.
+void generate_move(GameState& game, int id, const std::string& command, bool cleanup) {
+    std::istringstream words(command);
+    std::string word;
+    words >> word;  // the command word
+    if (!(words >> word)) {
+        gtp_fail_printf(id, "syntax not understood");
+        return;
+    }
+    const std::optional<int> color = color_of_word(word);
+    if (!color) {
+        gtp_fail_printf(id, "syntax error");
+        return;
+    }
+    const KomiAgainst komi(game, *color);
+    if (cleanup) {
+        game.set_passes(0);
+    }
+    const int move = search_move(game, *color, cleanup ? MOVE_AVOID_PASS : 0);
+    game.play_move(*color, move);
+    gtp_printf(id, "%s", game.move_to_text(move).c_str());
+    ponder_unless_resigned(game);
+}
+
+}  // namespace
+
+void gtp_genmove(GameState& game, int id, const std::string& command) {
+    generate_move(game, id, command, false);
+}
+
+void gtp_kgs_genmove_cleanup(GameState& game, int id, const std::string& command) {
+    generate_move(game, id, command, true);
+}
+
+void gtp_go(GameState& game, int, const std::string&) {
+    const int move = search_move(game, game.get_to_move(), 0);
+    game.play_move(move);
+    log_printf("%s\n", game.move_to_text(move).c_str());
+}
+
+void gtp_auto(GameState& game, int, const std::string&) {
+    do {
+        const int move = search_move(game, game.get_to_move(), 0);
+        game.play_move(move);
+        game.display_state();
+    } while (game.get_passes() < 2 && game.get_last_move() != RESIGN);
+}
+
+void gtp_time_left(GameState& game, int id, const std::string& command) {
+    std::istringstream words(command);
+    std::string word;
+    std::string color_word;
+    long long seconds = 0;
+    int stones = 0;
+    words >> word;  // the command word
+    if (!(words >> color_word >> seconds >> stones)) {
+        gtp_fail_printf(id, "syntax not understood");
+        return;
+    }
+    const std::optional<int> color = color_of_word(color_word);
+    if (!color) {
+        gtp_fail_printf(id, "Color in time adjust not understood.\n");
+        return;
+    }
+    // A time the clock cannot hold in centiseconds is refused, not wrapped.
+    const std::optional<int32_t> centis = GameClock::centis_from_seconds(seconds);
+    if (!centis) {
+        gtp_fail_printf(id, "syntax not understood");
+        return;
+    }
+    game.set_time_left(*color, *centis, stones);
+    gtp_printf(id, "%s", "");
+
+    // The engine ponders while the side to move (the opponent) thinks: komi against the other one.
+    const KomiAgainst komi(game, game.get_to_move() == BLACK ? WHITE : BLACK);
+    ponder_unless_resigned(game);
+}
+
+void gtp_vn_winrate(GameState& game, int id, const std::string&) {
+    gtp_printf(id, "%f", Network::get_instance().evaluate_value(game, SYMMETRY_MEAN));
+}
+
+void gtp_winrate(GameState& game, int id, const std::string&) {
+    const float mc = Playout::mc_owner(game, WINRATE_PLAYOUTS);
+    const float vn = Network::get_instance().evaluate_value(game, SYMMETRY_MEAN);
+    // The move number stands where the search passes the number of stones.
+    gtp_printf(id, "%f", blend_winrates(game.get_movenum(), vn, mc));
+}
