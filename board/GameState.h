@@ -46,7 +46,21 @@ public:
     // A controller's report of the colour's time left.
     void set_time_left(int color, int32_t time, int32_t stones);
 
-    // ---- Handicap placement ----
+    // ---- Handicap placement (board/Handicap.cpp) ----
+    // Each stone is played as a black move, so hashes, prisoners and the side to move follow.
+
+    // n black stones on the star points, then white to move, handicap n and the game history
+    // restarted at this position (move 0). False, with nothing changed, unless 2 <= n <= 9, the
+    // board is at least 7x7 (odd and larger than 7x7 for five or more) and holds no stone.
+    bool place_fixed_handicap(int n);
+    // Up to n black stones on grid points whose 3x3 area is empty (boards of 19x19 and larger
+    // have a grid); returns how many were placed. Leaves the side to move, the handicap count
+    // and the history as the moves left them.
+    int place_grid_handicap(int n);
+    // n black stones, capped at half the board: fixed points first, then grid points, and a
+    // search for black picks each stone still missing. Then white to move (unless n is 0),
+    // handicap n and the history restarted.
+    void place_free_handicap(int n);
 
     // ---- Data ----
 

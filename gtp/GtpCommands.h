@@ -14,6 +14,25 @@ using GtpHandler = void (*)(GameState& game, int id, const std::string& command)
 void gtp_known_command(GameState& game, int id, const std::string& command);
 void gtp_list_commands(GameState& game, int id, const std::string& command);
 
+// GameCommands.cpp: setting up and conducting the game.
+void gtp_boardsize(GameState& game, int id, const std::string& command);
+void gtp_clear_board(GameState& game, int id, const std::string& command);
+void gtp_komi(GameState& game, int id, const std::string& command);
+void gtp_play(GameState& game, int id, const std::string& command);
+void gtp_undo(GameState& game, int id, const std::string& command);
+void gtp_showboard(GameState& game, int id, const std::string& command);
+void gtp_time_settings(GameState& game, int id, const std::string& command);
+void gtp_kgs_time_settings(GameState& game, int id, const std::string& command);
+void gtp_kgs_chat(GameState& game, int id, const std::string& command);
+void gtp_kgs_game_over(GameState& game, int id, const std::string& command);
+
+// RecordCommands.cpp: handicap stones and SGF game records.
+void gtp_fixed_handicap(GameState& game, int id, const std::string& command);
+void gtp_place_free_handicap(GameState& game, int id, const std::string& command);
+void gtp_set_free_handicap(GameState& game, int id, const std::string& command);
+void gtp_loadsgf(GameState& game, int id, const std::string& command);
+void gtp_printsgf(GameState& game, int id, const std::string& command);
+
 // ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
 void gtp_bench(GameState& game, int id, const std::string& command);
 

@@ -18,34 +18,34 @@ struct CommandWord {
 constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"known_command", gtp_known_command},     // ProtocolCommands.cpp
     {"list_commands", gtp_list_commands},     // ProtocolCommands.cpp
-    {"boardsize", nullptr},                   // GameCommands.cpp
-    {"clear_board", nullptr},                 // GameCommands.cpp
-    {"komi", nullptr},                        // GameCommands.cpp
-    {"play", nullptr},                        // GameCommands.cpp
+    {"boardsize", gtp_boardsize},             // GameCommands.cpp
+    {"clear_board", gtp_clear_board},         // GameCommands.cpp
+    {"komi", gtp_komi},                       // GameCommands.cpp
+    {"play", gtp_play},                       // GameCommands.cpp
     {"genmove", gtp_genmove},                 // SearchCommands.cpp
     {"kgs-genmove_cleanup", gtp_kgs_genmove_cleanup}, // SearchCommands.cpp
-    {"undo", nullptr},                        // GameCommands.cpp
-    {"showboard", nullptr},                   // GameCommands.cpp
+    {"undo", gtp_undo},                       // GameCommands.cpp
+    {"showboard", gtp_showboard},             // GameCommands.cpp
     {"mc_score", nullptr},                    // EngineCommands.cpp
     {"final_score", nullptr},                 // EngineCommands.cpp
     {"vn_winrate", gtp_vn_winrate},           // SearchCommands.cpp
     {"mc_winrate", nullptr},                  // EngineCommands.cpp
     {"winrate", gtp_winrate},                 // SearchCommands.cpp
     {"final_status_list", nullptr},           // EngineCommands.cpp
-    {"time_settings", nullptr},               // GameCommands.cpp
+    {"time_settings", gtp_time_settings},     // GameCommands.cpp
     {"time_left", gtp_time_left},             // SearchCommands.cpp
     {"auto", gtp_auto},                       // SearchCommands.cpp
     {"bench", gtp_bench},                     // ToolCommands.cpp
     {"go", gtp_go},                           // SearchCommands.cpp
     {"influence", nullptr},                   // EngineCommands.cpp
     {"heatmap", nullptr},                     // EngineCommands.cpp
-    {"fixed_handicap", nullptr},              // RecordCommands.cpp
-    {"place_free_handicap", nullptr},         // RecordCommands.cpp
-    {"set_free_handicap", nullptr},           // RecordCommands.cpp
-    {"loadsgf", nullptr},                     // RecordCommands.cpp
-    {"kgs-chat", nullptr},                    // GameCommands.cpp
-    {"kgs-game_over", nullptr},               // GameCommands.cpp
-    {"kgs-time_settings", nullptr},           // GameCommands.cpp
+    {"fixed_handicap", gtp_fixed_handicap},   // RecordCommands.cpp
+    {"place_free_handicap", gtp_place_free_handicap}, // RecordCommands.cpp
+    {"set_free_handicap", gtp_set_free_handicap}, // RecordCommands.cpp
+    {"loadsgf", gtp_loadsgf},                 // RecordCommands.cpp
+    {"kgs-chat", gtp_kgs_chat},               // GameCommands.cpp
+    {"kgs-game_over", gtp_kgs_game_over},     // GameCommands.cpp
+    {"kgs-time_settings", gtp_kgs_time_settings}, // GameCommands.cpp
     {"tune", nullptr},                        // ToolCommands.cpp
     {"pn", nullptr},                          // ToolCommands.cpp
     {"nettune", nullptr},                     // ToolCommands.cpp

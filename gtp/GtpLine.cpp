@@ -1,6 +1,8 @@
 #include "gtp/GtpLine.h"
 
+#include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace {
 
@@ -12,10 +14,12 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
+// The commands whose first argument is a file name: written files and read collections must
+// keep the name as it was typed.
+constexpr std::string_view FILE_COMMANDS[] = {"printsgf", "bookgen", "tune", "rltune", "sltune",
+                                              "nettune"};
 
-std::string clean_line(const std::string& raw) {
-    const bool keep_case = raw.find("loadsgf") != std::string::npos;
+std::string clean_bytes(const std::string& raw, bool keep_case) {
     std::string cleaned;
     cleaned.reserve(raw.size());
     for (const char byte : raw) {
@@ -32,6 +36,29 @@ std::string clean_line(const std::string& raw) {
         const std::size_t n = cleaned.size();
         if (n >= 2 && is_white(cleaned[n - 1]) && is_white(cleaned[n - 2])) {
             cleaned.pop_back();
+        }
+    }
+    return cleaned;
+}
+
+}  // namespace
+
+std::string clean_line(const std::string& raw) {
+    const bool keep_case = raw.find("loadsgf") != std::string::npos;
+    std::string cleaned = clean_bytes(raw, keep_case);
+    if (keep_case) {
+        return cleaned;
+    }
+    // Lowering changes no byte's position, so the file name can be copied back from the line
+    // cleaned without it.
+    const std::size_t start = cleaned.size() - split_id(cleaned).text.size();
+    const std::string_view text = std::string_view(cleaned).substr(start);
+    for (const std::string_view word : FILE_COMMANDS) {
+        if (text.starts_with(word) && text.size() > word.size() && text[word.size()] == ' ') {
+            const std::size_t name = start + word.size() + 1;
+            const std::size_t end = std::min(cleaned.find(' ', name), cleaned.size());
+            cleaned.replace(name, end - name, clean_bytes(raw, true), name, end - name);
+            break;
         }
     }
     return cleaned;

@@ -6,6 +6,8 @@
 // Tabs become blanks, other control bytes (but NUL and line feed) are dropped, runs of white
 // space shrink to their first character, and ASCII letters are lowered unless the raw line
 // contains "loadsgf" (so that file names keep their case). Leading and trailing blanks stay.
+// The file-name argument (the word after the command word) of printsgf and of the tool
+// commands bookgen, tune, rltune, sltune and nettune keeps its case too.
 std::string clean_line(const std::string& raw);
 
 struct CommandText {

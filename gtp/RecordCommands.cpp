@@ -1,0 +1,112 @@
+// The GTP commands for handicap stones and SGF game records.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "board/GameState.h"
+#include "gtp/GtpArguments.h"
+#include "gtp/GtpCommands.h"
+#include "gtp/GtpOutput.h"
+#include "sgf/SgfNode.h"
+
+namespace {
+
+// Handicap stones start a game: placing them over a game in progress would mix them into its
+// moves (and the placement restarts the history, so its moves could not be undone).
+bool board_is_empty(const GameState& game) {
+    return game.total_stones[BLACK] + game.total_stones[WHITE] == 0;
+}
+
+// The stone count of a handicap command; a number that cannot be read counts as 0.
+int read_stone_count(const std::string& command) {
+    std::istringstream words = argument_stream(command);
+    int stones = 0;
+    if (!(words >> stones)) {
+        stones = 0;
+    }
+    return stones;
+}
+
+void answer_stone_list(const GameState& game, int id) {
+    gtp_printf(id, "%s", game.stone_list_text().c_str());
+}
+
+// Fewer handicap stones than this are no handicap.
+constexpr int MIN_FREE_STONES = 2;
+// A move number that cannot be read: every move of any ordinary record.
+constexpr int ALL_MOVES = 999;
+
+}  // namespace
+
+void gtp_fixed_handicap(GameState& game, int id, const std::string& command) {
+    const int stones = read_stone_count(command);
+    if (!board_is_empty(game)) {
+        gtp_fail_printf(id, "board not empty");
+        return;
+    }
+    if (!game.place_fixed_handicap(stones)) {
+        gtp_fail_printf(id, "Not a valid number of handicap stones");
+        return;
+    }
+    answer_stone_list(game, id);
+}
+
+void gtp_place_free_handicap(GameState& game, int id, const std::string& command) {
+    const int stones = read_stone_count(command);
+    if (!board_is_empty(game)) {
+        gtp_fail_printf(id, "board not empty");
+        return;
+    }
+    // At least two stones, and no more than half the board.
+    const int size = game.get_board_size();
+    if (stones < MIN_FREE_STONES || stones > size * size / 2) {
+        gtp_fail_printf(id, "Not a valid number of handicap stones");
+        return;
+    }
+    game.place_free_handicap(stones);
+    answer_stone_list(game, id);
+}
+
+void gtp_set_free_handicap(GameState& game, int id, const std::string& command) {
+    std::istringstream words = argument_stream(command);
+    std::string vertex;
+    while (words >> vertex) {
+        if (!game.play_from_text("black", vertex)) {
+            gtp_fail_printf(id, "illegal move");
+            return;
+        }
+        game.set_handicap(game.get_handicap() + 1);
+    }
+    answer_stone_list(game, id);
+}
+
+void gtp_loadsgf(GameState& game, int id, const std::string& command) {
+    std::istringstream words = argument_stream(command);
+    std::string file_name;
+    if (!(words >> file_name)) {
+        gtp_fail_printf(id, "Missing filename.");
+        return;
+    }
+    // The number of the first move that is not played, as GTP counts moves.
+    int move = ALL_MOVES;
+    if (!(words >> move)) {
+        move = ALL_MOVES;
+    }
+    try {
+        SgfNode record;
+        record.load_file(file_name, 0);
+        // Wide enough for any int; 0 and below play every move, as the largest count does.
+        GameState loaded =
+            record.replay_main_line(static_cast<unsigned>(std::int64_t{move} - 1));
+        // A record carries no clock: the one the controller set stays, started afresh for the
+        // new position as a new game's clock is.
+        loaded.clock = game.clock;
+        loaded.clock.set_board_size(loaded.get_board_size());
+        loaded.clock.reset();
+        game = std::move(loaded);
+    } catch (const std::exception&) {
+        gtp_fail_printf(id, "cannot load file");
+        return;
+    }
+    gtp_printf(id, "%s", "");
+}

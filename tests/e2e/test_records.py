@@ -1,0 +1,147 @@
+"""Handicap and game-record commands over pipes: the layouts, the refusals, loadsgf and printsgf."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vantok_e2e  # noqa: E402
+from vantok_e2e import run  # noqa: E402
+
+OK = b"= \n\n"
+NOT_VALID = b"Not a valid number of handicap stones"
+# Short searches, no library, no pondering: the free handicap's searched stones come quickly.
+FAST = ["--gtp", "--noponder", "--playouts", "200", "--nobook", "--quiet"]
+
+
+def gtp(lines, options=("--gtp",)):
+    """Runs the lines; returns (exit code, stdout, stderr)."""
+    return run(list(options), "".join(line + "\n" for line in lines).encode())
+
+
+def answers(out):
+    """The answers of a transcript, each without its closing empty line."""
+    assert out.endswith(b"\n\n"), out
+    return out[:-2].split(b"\n\n")
+
+
+class HandicapLayouts(unittest.TestCase):
+    def test_fixed_handicap_on_three_sizes(self):
+        expected = {
+            9: [b"C3 G7", b"C3 C7 G7", b"C3 C7 G3 G7", b"C3 C7 E5 G3 G7",
+                b"C3 C5 C7 G3 G5 G7", b"C3 C5 C7 E5 G3 G5 G7", b"C3 C5 C7 E3 E7 G3 G5 G7",
+                b"C3 C5 C7 E3 E5 E7 G3 G5 G7"],
+            13: [b"D4 K10", b"D4 D10 K10", b"D4 D10 K4 K10", b"D4 D10 G7 K4 K10",
+                 b"D4 D7 D10 K4 K7 K10", b"D4 D7 D10 G7 K4 K7 K10",
+                 b"D4 D7 D10 G4 G10 K4 K7 K10", b"D4 D7 D10 G4 G7 G10 K4 K7 K10"],
+            19: [b"D4 Q16", b"D4 D16 Q16", b"D4 D16 Q4 Q16", b"D4 D16 K10 Q4 Q16",
+                 b"D4 D10 D16 Q4 Q10 Q16", b"D4 D10 D16 K10 Q4 Q10 Q16",
+                 b"D4 D10 D16 K4 K16 Q4 Q10 Q16", b"D4 D10 D16 K4 K10 K16 Q4 Q10 Q16"],
+        }
+        for size, layouts in expected.items():
+            lines = []
+            for stones in range(2, 10):
+                lines += ["boardsize %d" % size, "fixed_handicap %d" % stones]
+            code, out, _ = gtp(lines)
+            self.assertEqual(code, 0)
+            self.assertEqual(answers(out)[1::2], [b"= " + layout for layout in layouts], size)
+
+    def test_free_handicap_on_three_sizes(self):
+        code, out, _ = gtp(["boardsize 9", "place_free_handicap 4", "boardsize 13",
+                            "place_free_handicap 9", "boardsize 19", "place_free_handicap 12",
+                            "showboard"], FAST)
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [
+            b"= ", b"= C3 C7 G3 G7", b"= ", b"= D4 D7 D10 G4 G7 G10 K4 K7 K10", b"= ",
+            b"= D4 D7 D10 D13 D16 G4 K4 K10 K16 Q4 Q10 Q16", b"= "])
+
+    def test_free_handicap_searches_the_stones_the_board_has_no_place_for(self):
+        code, out, _ = gtp(["boardsize 10", "place_free_handicap 5", "play w a1", "undo",
+                            "undo"], FAST)
+        self.assertEqual(code, 0)
+        got = answers(out)
+        stones = got[1][2:].split(b" ")
+        self.assertEqual(len(stones), 5, got)
+        self.assertEqual(len(set(stones)), 5, got)
+        # White moves first after the handicap, and the stones cannot be taken back.
+        self.assertEqual(got[2:], [b"= ", b"= ", b"? cannot undo"])
+
+    def test_set_free_handicap(self):
+        code, out, _ = gtp(["set_free_handicap d4 q16", "clear_board",
+                            "set_free_handicap d4 z99 q16", "showboard"])
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [b"= D4 Q16", b"= ", b"? illegal move", b"= "])
+
+
+class HandicapRefusals(unittest.TestCase):
+    def test_counts_the_board_does_not_allow(self):
+        code, out, _ = gtp(["fixed_handicap 1", "fixed_handicap 10", "fixed_handicap",
+                            "boardsize 10", "fixed_handicap 5", "boardsize 7",
+                            "fixed_handicap 5", "boardsize 6", "fixed_handicap 2",
+                            "place_free_handicap 1", "place_free_handicap 0",
+                            "place_free_handicap", "place_free_handicap 19",
+                            "3 place_free_handicap 1", "showboard"], FAST)
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [
+            b"? " + NOT_VALID, b"? " + NOT_VALID, b"? " + NOT_VALID, b"= ", b"? " + NOT_VALID,
+            b"= ", b"? " + NOT_VALID, b"= ", b"? " + NOT_VALID, b"? " + NOT_VALID,
+            b"? " + NOT_VALID, b"? " + NOT_VALID, b"? " + NOT_VALID, b"?3 " + NOT_VALID,
+            b"= "])
+
+    def test_a_board_with_stones(self):
+        code, out, err = gtp(["boardsize 9", "play b e5", "fixed_handicap 2",
+                              "place_free_handicap 4", "fixed_handicap 1", "undo", "undo"])
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [b"= ", b"= ", b"? board not empty",
+                                        b"? board not empty", b"? board not empty", b"= ",
+                                        b"? cannot undo"])
+
+
+SETUP_RECORD = b"(;GM[1]SZ[9]KM[5.5]AB[cg][gc]AW[ee];B[df];W[fd];B[];W[eg])"
+
+
+class LoadRecords(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def path(self, name, data=None):
+        path = os.path.join(self.folder.name, name)
+        if data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
+        return path
+
+    def test_loadsgf_up_to_a_move_and_with_capitals(self):
+        path = self.path("Game.SGF", SETUP_RECORD)
+        code, out, _ = gtp(["loadsgf %s 1" % path, "set_free_handicap", "loadsgf %s 3" % path,
+                            "set_free_handicap", "loadsgf %s" % path, "set_free_handicap"])
+        self.assertEqual(code, 0)
+        # set_free_handicap without stones answers the stone list and places nothing.
+        self.assertEqual(answers(out), [b"= ", b"= C3 E5 G7", b"= ", b"= C3 D4 E5 F6 G7",
+                                        b"= ", b"= C3 D4 E3 E5 F6 G7"])
+
+    def test_loadsgf_refusals_keep_the_game(self):
+        bad = self.path("bad.sgf", b"(;GM[1]SZ[9];B[aa];W[aa])")
+        other = self.path("other.sgf", b"(;GM[4];B[aa])")
+        fifo = self.path("pipe.sgf")
+        os.mkfifo(fifo)
+        code, out, _ = gtp(["play b d4", "loadsgf", "loadsgf %s" % self.path("none.sgf"),
+                            "loadsgf %s" % bad, "loadsgf %s" % other, "loadsgf %s" % fifo,
+                            "loadsgf %s" % self.folder.name, "loadsgf /dev/null",
+                            "set_free_handicap"])
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [b"= ", b"? Missing filename."]
+                         + [b"? cannot load file"] * 6 + [b"= D4"])
+
+    def test_loadsgf_keeps_the_time_settings(self):
+        path = self.path("game.sgf", SETUP_RECORD)
+        code, out, err = gtp(["time_settings 300 30 5", "loadsgf %s" % path, "showboard"])
+        self.assertEqual((code, out), (0, OK * 3))
+        self.assertIn(b"Black time: 00:05:00\nWhite time: 00:05:00\n", err)
+
+
+if __name__ == "__main__":
+    vantok_e2e.main()

@@ -1,0 +1,146 @@
+// The GTP game-record command loadsgf: what it loads, how far it replays, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/gtp/GameCommandFixture.h"
+
+namespace {
+
+const std::string OK = "= \n\n";
+const std::string CANNOT = "? cannot load file\n\n";
+
+// A folder of its own for each test, since tests may run side by side.
+class RecordCommandTest : public GameCommandTest {
+protected:
+    RecordCommandTest() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("vantok_records_" + std::to_string(::getpid()) + "_" + test->name());
+        std::filesystem::create_directories(folder);
+    }
+    ~RecordCommandTest() override { std::filesystem::remove_all(folder); }
+
+    std::string write_file(const std::string& name, const std::string& text) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    std::filesystem::path folder;
+};
+
+// Setup stones (black C3 and G7, white E5), then B D4, W F6, B pass, W E3.
+const char* const RECORD = "(;GM[1]SZ[9]KM[5.5]AB[cg][gc]AW[ee];B[df];W[fd];B[];W[eg])";
+
+}  // namespace
+
+// ---- Loading and replaying ----
+
+TEST_F(RecordCommandTest, LoadsEveryMoveWithoutANumber) {
+    const std::string path = write_file("game.sgf", RECORD);
+    EXPECT_EQ(answer("loadsgf " + path), OK);
+    EXPECT_EQ(game.board_size, 9);
+    EXPECT_EQ(game.komi, 5.5f);
+    EXPECT_EQ(game.stone_list_text(), "C3 D4 E3 E5 F6 G7");
+    EXPECT_EQ(game.movenum, 4);
+    EXPECT_EQ(game.to_move, BLACK);
+    // The record's moves are the game's: they can be taken back down to the setup.
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(answer("undo"), OK) << i;
+    }
+    EXPECT_EQ(answer("undo"), "? cannot undo\n\n");
+    EXPECT_EQ(game.stone_list_text(), "C3 E5 G7");
+}
+
+TEST_F(RecordCommandTest, TheNumberNamesTheFirstMoveNotPlayed) {
+    const std::string path = write_file("game.sgf", RECORD);
+    struct Case {
+        const char* number;
+        const char* stones;
+    };
+    for (const Case& c : {Case{" 1", "C3 E5 G7"}, Case{" 2", "C3 D4 E5 G7"},
+                          Case{" 3", "C3 D4 E5 F6 G7"}, Case{" 4", "C3 D4 E5 F6 G7"},
+                          Case{" 99", "C3 D4 E3 E5 F6 G7"}, Case{" 0", "C3 D4 E3 E5 F6 G7"},
+                          Case{" -2147483648", "C3 D4 E3 E5 F6 G7"},
+                          Case{" many", "C3 D4 E3 E5 F6 G7"}}) {
+        ASSERT_EQ(answer("loadsgf " + path + c.number), OK) << c.number;
+        EXPECT_EQ(game.stone_list_text(), c.stones) << c.number;
+    }
+}
+
+TEST_F(RecordCommandTest, FileNamesKeepTheirCapitals) {
+    const std::string path = write_file("Game.SGF", RECORD);
+    EXPECT_EQ(answer("loadsgf " + path), OK);
+    EXPECT_EQ(game.board_size, 9);
+    // A line whose command word is in capitals holds no "loadsgf" and is lowered whole.
+    ASSERT_EQ(answer("boardsize 19"), OK);
+    EXPECT_EQ(answer("LOADSGF " + path), CANNOT);
+    EXPECT_EQ(game.board_size, 19);
+}
+
+TEST_F(RecordCommandTest, KeepsTheClockTheControllerSet) {
+    ASSERT_EQ(answer("time_settings 300 30 5"), OK);
+    game.clock.charge(BLACK, 1000);
+    const std::string path = write_file("game.sgf", RECORD);
+    ASSERT_EQ(answer("loadsgf " + path), OK);
+    EXPECT_EQ(game.clock.main_time, 30000);
+    EXPECT_EQ(game.clock.byo_time, 3000);
+    EXPECT_EQ(game.clock.byo_stones, 5);
+    EXPECT_EQ(game.clock.byo_periods, 0);
+    // Started afresh, and its budget counts the moves of the record's board size.
+    EXPECT_EQ(game.clock.remaining[BLACK], 30000);
+    EXPECT_EQ(game.clock.moves_expected, 9 * 9 / 5);
+}
+
+// ---- Refusals keep the earlier game ----
+
+class RefusedLoad : public RecordCommandTest,
+                    public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(RefusedLoad, AnswersCannotLoadFileAndKeepsTheGame) {
+    ASSERT_EQ(answer("boardsize 13"), OK);
+    ASSERT_EQ(answer("play b d4"), OK);
+    ASSERT_EQ(answer("time_settings 60 0 0"), OK);
+    const std::uint64_t hash = game.hash;
+    const std::string path = write_file("record.sgf", GetParam().second);
+    EXPECT_EQ(answer("loadsgf " + path), CANNOT) << GetParam().first;
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.board_size, 13);
+    EXPECT_EQ(game.movenum, 1);
+    EXPECT_EQ(game.clock.main_time, 6000);
+    EXPECT_EQ(answer("undo"), OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RefusedLoad, ::testing::Values(
+    std::pair{"not a Go game", "(;GM[2]SZ[9];B[aa])"},
+    std::pair{"a board too large", "(;GM[1]SZ[26];B[aa])"},
+    std::pair{"a move off the board", "(;GM[1]SZ[9];B[zz])"},
+    std::pair{"a move onto the other colour", "(;GM[1]SZ[9];B[aa];W[aa])"},
+    std::pair{"a setup stone onto the other colour", "(;GM[1]SZ[9]AW[aa]AB[aa])"}));
+
+TEST_F(RecordCommandTest, RefusesWhatIsNoRegularFile) {
+    ASSERT_EQ(answer("play b d4"), OK);
+    const std::uint64_t hash = game.hash;
+    const std::string fifo = (folder / "pipe.sgf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A pipe without a writer would block the engine forever, a device might never end.
+    for (const std::string& path : {(folder / "missing.sgf").string(), folder.string(), fifo,
+                                    std::string("/dev/null"), std::string("/dev/zero")}) {
+        EXPECT_EQ(answer("loadsgf " + path), CANNOT) << path;
+        EXPECT_EQ(answer("loadsgf " + path + " 1"), CANNOT) << path;
+    }
+    EXPECT_EQ(game.hash, hash);
+}
+
+TEST_F(RecordCommandTest, WantsAFileName) {
+    EXPECT_EQ(answer("loadsgf"), "? Missing filename.\n\n");
+    EXPECT_EQ(answer("loadsgf "), "? Missing filename.\n\n");
+    EXPECT_EQ(answer("6 loadsgf"), "?6 Missing filename.\n\n");
+}
