@@ -35,7 +35,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"time_settings", gtp_time_settings},     // GameCommands.cpp
     {"time_left", gtp_time_left},             // SearchCommands.cpp
     {"auto", gtp_auto},                       // SearchCommands.cpp
-    {"bench", nullptr},                       // ToolCommands.cpp
+    {"bench", gtp_bench},                     // ToolCommands.cpp
     {"go", gtp_go},                           // SearchCommands.cpp
     {"influence", gtp_influence},             // EngineCommands.cpp
     {"heatmap", nullptr},                     // EngineCommands.cpp

@@ -264,23 +264,25 @@ void Board::add_nakade_point(int region_color, int start, int ko, std::vector<Mo
         const int y = vertex / (board_size + 2);
         return (x == 1 || x == board_size) && (y == 1 || y == board_size);
     };
-    // The last region point not on a board corner that passes the test, once some region point
-    // on a corner passes `corner_test`; PASS otherwise.
-    const auto beside_corner = [&](auto corner_test, auto test) {
-        bool corner = false;
+    const auto any_on_corner = [&](auto test) {
+        for (int i = 0; i < size; i++) {
+            if (on_corner(region[i]) && test(region[i])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The last region point off the board's corners that passes the test; PASS for none.
+    const auto last_off_corner = [&](auto test) {
         int found = PASS;
         for (int i = 0; i < size; i++) {
-            if (on_corner(region[i])) {
-                corner = corner || corner_test(region[i]);
-            } else if (test(region[i])) {
+            if (!on_corner(region[i]) && test(region[i])) {
                 found = region[i];
             }
         }
-        return corner ? found : PASS;
+        return found;
     };
-    const auto empties_are = [this](int n) {
-        return [this, n](int vertex) { return count_neighbors(EMPTY, vertex) == n; };
-    };
+    const auto two_empty = [this](int vertex) { return count_neighbors(EMPTY, vertex) == 2; };
 
     int vital = PASS;
     switch (size) {
@@ -290,8 +292,8 @@ void Board::add_nakade_point(int region_color, int start, int ko, std::vector<Mo
         case 4:
             if (count[3] == 1) {
                 vital = last[3];
-            } else if (count[2] == 2 && count[1] == 2) {  // a line of four, straight or bent
-                vital = beside_corner(empties_are(2), empties_are(2));
+            } else if (count[2] == 2 && count[1] == 2 && any_on_corner(two_empty)) {
+                vital = last_off_corner(two_empty);  // a line of four bent in the corner
             }
             break;
         case 5:
@@ -304,14 +306,13 @@ void Board::add_nakade_point(int region_color, int start, int ko, std::vector<Mo
         case 6:
             if (count[1] == 2 && count[4] == 1) {
                 vital = last[4];
-            } else if (count[2] == 4 && count[3] == 2) {  // a block of two by three
-                const auto any_point = [](int) { return true; };
-                // Border counts for both colours, so no edge point has this neighbourhood.
-                const auto inner_middle = [this, region_color](int vertex) {
+            } else if (count[2] == 4 && count[3] == 2 && any_on_corner([](int) { return true; })) {
+                // A block of two by three in the corner. Border counts for both colours, so no
+                // edge point has this neighbourhood.
+                vital = last_off_corner([this, region_color](int vertex) {
                     return count_neighbors(EMPTY, vertex) == 3 && count_neighbors(region_color, vertex) == 1
                            && count_neighbors(!region_color, vertex) == 0;
-                };
-                vital = beside_corner(any_point, inner_middle);
+                });
             }
             break;
         default:

@@ -1,4 +1,4 @@
-// Test helpers for game records: boards shown as diagrams, so that a failing test shows the position.
+// Test helpers for game records: boards as diagrams, so that a failing test shows the position.
 #pragma once
 
 #include <string>
