@@ -28,6 +28,12 @@ void FastState::play_move(int vertex) {
     play_move(to_move, vertex);
 }
 
+void FastState::set_passes(int count) {
+    const int clamped = count < 0 ? 0 : count > 4 ? 4 : count;
+    hash ^= ZobristKeys::pass_keys[passes] ^ ZobristKeys::pass_keys[clamped];
+    passes = clamped;
+}
+
 void FastState::play_pass_steps() {
     movenum++;
     prev_move = last_move;

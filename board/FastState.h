@@ -26,7 +26,9 @@ public:
     void set_handicap(int stones) { handicap = stones; }
     int get_passes() const { return passes; }
     // Changes only the count (kept within 0..4), not the position hash.
-    void set_passes(int count) { passes = count < 0 ? 0 : count > 4 ? 4 : count; }
+    // Keeps the position hash in step: it carries the key of the pass count, and a stale key would
+    // outlive the next stone (whose upkeep only clears the current count's key).
+    void set_passes(int count);
     int get_movenum() const { return movenum; }
     int get_last_move() const { return last_move; }
     int get_prev_move() const { return prev_move; }

@@ -7,7 +7,6 @@
 #include "board/FastState.h"
 #include "board/Logging.h"
 #include "board/RandomSource.h"
-#include "search/LandingShims.h"
 
 // The generated table (written by the bookgen command) names its key type uint64.
 using uint64 = std::uint64_t;
@@ -20,7 +19,7 @@ int book_move(const FastState& state) {
 int choose_book_move(const BookTable& table, const FastState& state) {
     std::vector<std::pair<int, int>> known;  // (count, move) in legal-move order
     int most = 0;
-    for (int vertex : landing_shim::legal_moves(state, state.get_to_move())) {
+    for (int vertex : state.legal_moves(state.get_to_move())) {
         if (vertex == PASS) {
             continue;
         }

@@ -4,7 +4,6 @@
 
 #include "board/GameState.h"
 #include "board/Logging.h"
-#include "search/FinalScoreShim.h"
 #include "search/UCTTree.h"
 
 namespace {
@@ -154,7 +153,7 @@ int UCTTree::pick_move(int flags) {
     // removed; the dead-stone playouts' win rate for the colour goes to `pass_rate`.
     auto passing_loses = [&](float* pass_rate) {
         float black_rate = 0.0f;
-        const float score = final_score_of(state, &black_rate, true);
+        const float score = state.final_score(&black_rate, true);
         if (pass_rate != nullptr) {
             *pass_rate = rate_for(color, black_rate);
         }

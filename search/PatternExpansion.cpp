@@ -5,7 +5,8 @@
 
 #include "board/FastState.h"
 #include "gtp/Settings.h"
-#include "search/LandingShims.h"
+#include "playout/MoveFeatures.h"
+#include "playout/PriorWeights.h"
 #include "search/UCTTreeNode.h"
 
 namespace {
@@ -80,8 +81,8 @@ void UCTTreeNode::expand_by_patterns(std::atomic<int32_t>& node_counter, const F
         pattern_expanding = true;
     }
     // From here on without the lock: only this thread gets past pattern_expanding.
-    const auto influence = landing_shim::influence_map(position);
-    const auto territory = landing_shim::territory_map(position);
+    const auto influence = position.influence_map();
+    const auto territory = position.territory_map();
     const PriorWeights& weights = PriorWeights::get_instance();
     // Scratch kept per thread: an expansion allocates nothing for its candidate list.
     thread_local std::vector<ScoredMove> moves;

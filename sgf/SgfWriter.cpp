@@ -108,9 +108,8 @@ std::string game_to_text(const GameState& game, int engine_color) {
     if (resigned) {
         header += copy.get_to_move() == WHITE ? "RE[W+Resign]" : "RE[B+Resign]";
     } else {
-        // Area score of the final position, handicap counted as komi; black ahead when positive.
-        const float score =
-            copy.area_score(copy.get_komi() + static_cast<float>(copy.get_handicap()));
+        // Dead stones are taken off by playouts first; black ahead when positive.
+        const float score = copy.final_score(nullptr, true);
         if (score > 0) {
             header += (boost::format("RE[B+%.1f]") % score).str();
         } else {

@@ -88,16 +88,21 @@ TEST(FastStatePasses, ResignationIsRecordedAsAPass) {
     EXPECT_EQ(state.movenum, 1);
 }
 
-TEST(FastStatePasses, SetPassesLeavesTheHashAndStaysInRange) {
+TEST(FastStatePasses, SetPassesKeepsTheHashInStepAndStaysInRange) {
     FastState state = position_from_diagram<HistoryState>(KO);
-    const uint64_t hash = state.hash;
-    state.set_passes(2);
-    EXPECT_EQ(state.hash, hash);
-    EXPECT_EQ(state.get_passes(), 2);
+    state.play_move(PASS);
+    state.set_passes(0);
+    EXPECT_EQ(state.get_passes(), 0);
+    EXPECT_TRUE(hashes_from_scratch(state));
+    // A stone after the reset must not leave a stale pass key behind.
+    state.play_move(point(state, "E5"));
+    EXPECT_TRUE(hashes_from_scratch(state));
     state.set_passes(9);
     EXPECT_EQ(state.get_passes(), 4);
+    EXPECT_TRUE(hashes_from_scratch(state));
     state.set_passes(-1);
     EXPECT_EQ(state.get_passes(), 0);
+    EXPECT_TRUE(hashes_from_scratch(state));
 }
 
 // ---- Stones ----

@@ -1,20 +1,28 @@
 // The GTP executor: what each kind of line is answered, the protocol commands, the log file.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "board/GameState.h"
 #include "gtp/GtpDriver.h"
 #include "gtp/GtpOutput.h"
 #include "gtp/Settings.h"
 
-// The protocol commands never touch the game.
-class GameState {};
 
 namespace {
 
+// The protocol commands never touch the game; a game is large, so it lives on the heap.
+std::unique_ptr<GameState> new_game_state() {
+    auto game = std::make_unique<GameState>();
+    game->new_game(9, 7.5f);
+    return game;
+}
+
 std::string answer_to(const std::string& line) {
-    GameState game;
+    const auto game_owner = new_game_state();
+    GameState& game = *game_owner;
     ::testing::internal::CaptureStdout();
     GtpDriver::run_command(game, line);
     return ::testing::internal::GetCapturedStdout();
@@ -103,7 +111,8 @@ TEST(CommandNames, HoldThirtyOneDistinctNames) {
 using RunCommandDeathTest = ::testing::Test;
 
 TEST_F(RunCommandDeathTest, ExitAndQuitEndTheProcessWithCodeZero) {
-    GameState game;
+    const auto game_owner = new_game_state();
+    GameState& game = *game_owner;
     EXPECT_EXIT(GtpDriver::run_command(game, "exit"), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(GtpDriver::run_command(game, "EXIT\r"), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(GtpDriver::run_command(game, "quit"), ::testing::ExitedWithCode(0), "");
@@ -126,7 +135,8 @@ TEST(LogFile, HoldsRawInputLinesAndAnswersAsWritten) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     Settings::log_file = file;
-    GameState game;
+    const auto game_owner = new_game_state();
+    GameState& game = *game_owner;
     ::testing::internal::CaptureStdout();
     for (const std::string line : {"5 NAME\r", "", "foo", "known_command\tplay"}) {
         log_input(line);
