@@ -50,7 +50,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"pn", nullptr},                          // ToolCommands.cpp
     {"nettune", nullptr},                     // ToolCommands.cpp
     {"netbench", nullptr},                    // ToolCommands.cpp
-    {"bookgen", nullptr},                     // ToolCommands.cpp
+    {"bookgen", gtp_bookgen},                 // ToolCommands.cpp
     {"printsgf", nullptr},                    // RecordCommands.cpp
     {"rltune", nullptr},                      // ToolCommands.cpp
     {"sltune", nullptr},                      // ToolCommands.cpp
