@@ -51,7 +51,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"nettune", nullptr},                     // ToolCommands.cpp
     {"netbench", nullptr},                    // ToolCommands.cpp
     {"bookgen", nullptr},                     // ToolCommands.cpp
-    {"printsgf", nullptr},                    // RecordCommands.cpp
+    {"printsgf", gtp_printsgf},               // RecordCommands.cpp
     {"rltune", nullptr},                      // ToolCommands.cpp
     {"sltune", nullptr},                      // ToolCommands.cpp
 }};
