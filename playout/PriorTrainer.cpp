@@ -3,11 +3,12 @@
 
 #include <bit>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
+#include "board/FileReplacement.h"
 #include "board/Logging.h"
 #include "playout/PriorWeightFile.h"
 
@@ -35,18 +36,9 @@ bool save_tune_weights(const std::string& file_name, const PriorWeights& weights
         const auto found = weights.pattern_weights.find(key);
         pattern_weights.push_back(found == weights.pattern_weights.end() ? 1.0f : found->second);
     }
-    // A reader never sees half a file: the whole file is written under another name first.
-    const std::string temporary = file_name + ".tmp";
-    std::error_code error;
-    if (save_prior_weights(temporary, weights.feature_weights, good_patterns, pattern_weights)) {
-        std::filesystem::rename(temporary, file_name, error);
-        if (!error) {
-            return true;
-        }
-    }
-    std::filesystem::remove(temporary, error);
-    log_printf("Cannot write the weight file %s\n", file_name.c_str());
-    return false;
+    std::ostringstream text;
+    write_prior_weights(text, weights.feature_weights, good_patterns, pattern_weights);
+    return replace_file_contents(file_name, text.str());
 }
 
 PriorTrainer::PriorTrainer(PriorWeights& weights_, const std::vector<TuneTeam>& teams_,

@@ -13,8 +13,9 @@
 std::string tune_weight_file_name(int pass);
 
 // Writes the feature weights and the weights of the good patterns (in their order) in the
-// prior weight file form, through a temporary file in the same directory renamed into place.
-// False, with a message through log_printf and no file left behind, when it cannot be written.
+// prior weight file form, through a temporary file in the same directory renamed into place
+// (replace_file_contents). False, with the reason through log_printf and no file left behind,
+// when it cannot be written.
 bool save_tune_weights(const std::string& file_name, const PriorWeights& weights,
                        const std::vector<std::int64_t>& good_patterns);
 

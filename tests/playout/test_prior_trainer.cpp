@@ -271,7 +271,7 @@ TEST(PriorTrainerFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
     bool saved = true;
     const std::string log = captured_log([&] { saved = save_tune_weights(file.string(), weights, {}); });
     EXPECT_FALSE(saved);
-    EXPECT_NE(log.find("Cannot write the weight file"), std::string::npos) << log;
+    EXPECT_NE(log.find("Cannot write"), std::string::npos) << log;
     EXPECT_NE(log.find("r_fparam1.txt"), std::string::npos) << log;
 
     // An existing file is replaced whole, never appended to.
@@ -280,7 +280,7 @@ TEST(PriorTrainerFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
     ASSERT_TRUE(save_tune_weights(present.string(), weights, {}));
     std::ifstream in(present, std::ios::binary);
     EXPECT_EQ(read_prior_weights(in).features.size(), static_cast<std::size_t>(PRIOR_FEATURE_COUNT));
-    EXPECT_FALSE(std::filesystem::exists(dir / "present.txt.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
     std::filesystem::remove_all(dir);
 }
 
