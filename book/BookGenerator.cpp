@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "board/Logging.h"
-#include "board/OutputFile.h"
+#include "board/FileReplacement.h"
 #include "sgf/SgfNode.h"
 #include "sgf/SgfReader.h"
 
@@ -115,5 +115,5 @@ bool bookgen(const std::string& file_name, const std::string& output_name, int m
         log_printf("No usable game in %s: %s not written\n", file_name.c_str(), output_name.c_str());
         return false;
     }
-    return write_output_file(output_name, text);
+    return replace_file_contents(output_name, text);
 }

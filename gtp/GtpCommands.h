@@ -35,6 +35,7 @@ void gtp_printsgf(GameState& game, int id, const std::string& command);
 
 // ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
 void gtp_bench(GameState& game, int id, const std::string& command);
+void gtp_tune(GameState& game, int id, const std::string& command);
 
 // Opening library from the SGF collection named by the first argument, written as BookData.h.
 void gtp_bookgen(GameState& game, int id, const std::string& command);
