@@ -1,11 +1,45 @@
 // The GTP tool commands: the engine's data tools and benchmarks, run inside the command.
+#include <exception>
 #include <string>
 
 #include "board/GameState.h"
+#include "board/Logging.h"
+#include "gtp/GtpArguments.h"
 #include "gtp/GtpCommands.h"
 #include "playout/Playout.h"
+#include "playout/PlayoutPolicyTrainer.h"
 
 void gtp_bench(GameState& game, int /*id*/, const std::string& /*command*/) {
     // No answer: the benchmark reports through the diagnostic output, on copies of the game.
     Playout::do_playout_benchmark(game);
+}
+
+namespace {
+
+// The first word after the command word; empty when there is none.
+std::string file_argument(const std::string& command) {
+    std::istringstream words = argument_stream(command);
+    std::string file_name;
+    words >> file_name;
+    return file_name;
+}
+
+// Runs a never-ending trainer on the command's file. It returns only when it refuses the file,
+// and then says why; the engine goes on reading commands. No answer either way.
+void run_playout_trainer(const char* name, void (*trainer)(const std::string&), const std::string& command) {
+    try {
+        trainer(file_argument(command));
+    } catch (const std::exception& error) {
+        log_printf("%s: %s\n", name, error.what());
+    }
+}
+
+}  // namespace
+
+void gtp_rltune(GameState& /*game*/, int /*id*/, const std::string& command) {
+    run_playout_trainer("rltune", rltune, command);
+}
+
+void gtp_sltune(GameState& /*game*/, int /*id*/, const std::string& command) {
+    run_playout_trainer("sltune", sltune, command);
 }
