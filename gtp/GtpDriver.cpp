@@ -46,12 +46,12 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"kgs-chat", gtp_kgs_chat},               // GameCommands.cpp
     {"kgs-game_over", gtp_kgs_game_over},     // GameCommands.cpp
     {"kgs-time_settings", gtp_kgs_time_settings}, // GameCommands.cpp
-    {"tune", nullptr},                        // ToolCommands.cpp
+    {"tune", gtp_tune},                       // ToolCommands.cpp
     {"pn", nullptr},                          // ToolCommands.cpp
     {"nettune", nullptr},                     // ToolCommands.cpp
     {"netbench", nullptr},                    // ToolCommands.cpp
     {"bookgen", nullptr},                     // ToolCommands.cpp
-    {"printsgf", nullptr},                    // RecordCommands.cpp
+    {"printsgf", gtp_printsgf},               // RecordCommands.cpp
     {"rltune", gtp_rltune},                   // ToolCommands.cpp
     {"sltune", gtp_sltune},                   // ToolCommands.cpp
 }};

@@ -3,11 +3,13 @@
 #include <exception>
 #include <string>
 
+#include "board/FileReplacement.h"
 #include "board/GameState.h"
 #include "gtp/GtpArguments.h"
 #include "gtp/GtpCommands.h"
 #include "gtp/GtpOutput.h"
 #include "sgf/SgfNode.h"
+#include "sgf/SgfWriter.h"
 
 namespace {
 
@@ -106,6 +108,22 @@ void gtp_loadsgf(GameState& game, int id, const std::string& command) {
         game = std::move(loaded);
     } catch (const std::exception&) {
         gtp_fail_printf(id, "cannot load file");
+        return;
+    }
+    gtp_printf(id, "%s", "");
+}
+
+void gtp_printsgf(GameState& game, int id, const std::string& command) {
+    std::istringstream words = argument_stream(command);
+    std::string file_name;
+    const std::string record = SgfWriter::game_to_text(game, BLACK);
+    if (!(words >> file_name)) {
+        gtp_printf(id, "%s\n", record.c_str());
+        return;
+    }
+    // A controller waits for an answer to every command, also when the record goes to a file.
+    if (!replace_file_contents(file_name, record)) {
+        gtp_fail_printf(id, "cannot write file");
         return;
     }
     gtp_printf(id, "%s", "");

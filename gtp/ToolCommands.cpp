@@ -8,12 +8,25 @@
 #include "gtp/GtpCommands.h"
 #include "playout/Playout.h"
 #include "playout/PlayoutPolicyTrainer.h"
+#include "playout/PriorWeights.h"
 
 void gtp_bench(GameState& game, int /*id*/, const std::string& /*command*/) {
     // No answer: the benchmark reports through the diagnostic output, on copies of the game.
     Playout::do_playout_benchmark(game);
 }
 
+void gtp_tune(GameState& /*game*/, int /*id*/, const std::string& command) {
+    // No answer: the training never ends. A weight object of its own leaves the search's alone.
+    std::string file_name;
+    std::istringstream words = argument_stream(command);
+    words >> file_name;
+    try {
+        PriorWeights trained;
+        trained.tune(file_name);
+    } catch (const std::exception& error) {
+        log_printf("tune: cannot train on \"%s\": %s\n", file_name.c_str(), error.what());
+    }
+}
 namespace {
 
 // The first word after the command word; empty when there is none.

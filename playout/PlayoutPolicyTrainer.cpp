@@ -2,9 +2,11 @@
 #include "playout/PlayoutPolicyTrainer.h"
 
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "board/FileReplacement.h"
 #include "board/Logging.h"
 #include "board/RandomSource.h"
 #include "playout/Playout.h"
@@ -30,8 +32,12 @@ bool load_game(SgfNode& game, const std::string& text) {
     }
 }
 
+// Through a temporary file renamed into place: a run stopped while writing leaves the last
+// complete file.
 void save_live_weights(const std::string& file_name) {
-    if (!save_playout_weights(file_name, playout_feature_weights, playout_pattern_weights)) {
+    std::ostringstream text;
+    write_playout_weights(text, playout_feature_weights, playout_pattern_weights);
+    if (!replace_file_contents(file_name, text.str())) {
         log_printf("Could not write the weight file %s\n", file_name.c_str());
     }
 }

@@ -62,26 +62,12 @@ void write_playout_weights(std::ostream& out, std::span<const float, playout_cod
 bool save_playout_weights(const std::string& file_name,
                           std::span<const float, playout_code::FEATURE_COUNT> features,
                           std::span<const float, playout_code::PATTERN_COUNT> patterns) {
-    // Written beside the target and renamed into place, so that a reader (or a run stopped
-    // while writing) never sees half a file.
-    const std::string temporary = file_name + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        write_playout_weights(out, features, patterns);
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), file_name.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
+    if (!out) {
         return false;
     }
-    return true;
+    write_playout_weights(out, features, patterns);
+    return static_cast<bool>(out);
 }
 
 PlayoutWeightSet read_playout_weights(std::istream& in) {

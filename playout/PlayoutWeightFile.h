@@ -21,9 +21,7 @@ struct PlayoutWeightSet {
 void write_playout_weights(std::ostream& out, std::span<const float, playout_code::FEATURE_COUNT> features,
                            std::span<const float, playout_code::PATTERN_COUNT> patterns);
 
-// Creates or overwrites the named file, through a temporary file (the name plus ".tmp") in the
-// same folder renamed into place; false, and the named file left as it was, when it cannot be
-// written.
+// Creates or overwrites the named file; false (and nothing written) when it cannot be created.
 bool save_playout_weights(const std::string& file_name,
                           std::span<const float, playout_code::FEATURE_COUNT> features,
                           std::span<const float, playout_code::PATTERN_COUNT> patterns);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 struct MoveFeatures;
@@ -26,4 +27,12 @@ public:
     std::vector<float> feature_weights;
     // Pattern key to weight; a key not listed weighs 1.0.
     std::map<std::int64_t, float> pattern_weights;
+
+    // ---- Training (playout/PriorTune.cpp) ----
+
+    // Fits this object's weights to the moves played in the SGF collection: gathers the teams,
+    // chooses the good patterns, starts from neutral weights and runs passes without end, each
+    // writing "r_fparam<pass>.txt" in the working directory. Never returns; raises
+    // std::runtime_error when the file cannot be opened or gives no game or no position.
+    [[noreturn]] void tune(const std::string& file_name);
 };

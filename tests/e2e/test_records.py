@@ -1,5 +1,6 @@
 """Handicap and game-record commands over pipes: the layouts, the refusals, loadsgf and printsgf."""
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -141,6 +142,42 @@ class LoadRecords(unittest.TestCase):
         code, out, err = gtp(["time_settings 300 30 5", "loadsgf %s" % path, "showboard"])
         self.assertEqual((code, out), (0, OK * 3))
         self.assertIn(b"Black time: 00:05:00\nWhite time: 00:05:00\n", err)
+
+
+# A 9x9 game with a capture by each side and passes: black takes a1 and j9, white takes e4.
+ROUND_TRIP_MOVES = ["b a2", "w a1", "b b1", "w e5", "b e4", "w d4", "b pass", "w f4", "b h9",
+                    "w e3", "b c7", "w j9", "b j8", "w pass", "b pass"]
+# What showboard prints of a position: passes, prisoners, side to move, board and hashes.
+POSITION = re.compile(rb"\nPasses: .*?\nHash: [0-9A-F]+ Ko-Hash: [0-9A-F]+\n", re.S)
+
+
+class RoundTrip(unittest.TestCase):
+    def test_a_written_game_loads_back_position_by_position(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "RoundTrip.SGF")
+            played = ["boardsize 9", "showboard"]
+            for move in ROUND_TRIP_MOVES:
+                played += ["play " + move, "showboard"]
+            loaded = []
+            for move in range(1, len(ROUND_TRIP_MOVES) + 2):
+                loaded += ["loadsgf %s %d" % (path, move), "showboard"]
+            code, out, err = gtp(played + ["printsgf " + path] + loaded)
+            self.assertEqual((code, out), (0, OK * (len(played) + 1 + len(loaded))))
+            # The name keeps its capitals, and no temporary file is left beside it.
+            self.assertEqual(os.listdir(folder), ["RoundTrip.SGF"])
+            with open(path, "rb") as f:
+                record = f.read()
+        self.assertIn(b"\n;B[ah];W[ai];B[bi];W[ee];B[ef];W[df];B[tt];W[ff];B[ha];W[eg]\n"
+                      b";B[cc];W[ia];B[ib];W[tt];B[tt])\n", record)
+        positions = POSITION.findall(err)
+        count = len(ROUND_TRIP_MOVES) + 1
+        self.assertEqual(len(positions), 2 * count)
+        self.assertEqual(len(set(positions[:count])), count)
+        for move in range(count):
+            self.assertEqual(positions[count + move], positions[move], move)
+        # The captures are in the final position: the prisoners and the emptied points.
+        self.assertIn(b"Black (X) Prisoners: 2", positions[-1])
+        self.assertIn(b"White (O) Prisoners: 1", positions[-1])
 
 
 if __name__ == "__main__":

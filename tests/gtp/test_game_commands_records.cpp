@@ -1,4 +1,5 @@
-// The GTP game-record command loadsgf: what it loads, how far it replays, and what it refuses.
+// The GTP game-record commands: what loadsgf loads, how far it replays and what it refuses;
+// where printsgf puts the record.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,8 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "sgf/SgfWriter.h"
 #include "tests/gtp/GameCommandFixture.h"
 
 namespace {
@@ -143,4 +146,68 @@ TEST_F(RecordCommandTest, WantsAFileName) {
     EXPECT_EQ(answer("loadsgf"), "? Missing filename.\n\n");
     EXPECT_EQ(answer("loadsgf "), "? Missing filename.\n\n");
     EXPECT_EQ(answer("6 loadsgf"), "?6 Missing filename.\n\n");
+}
+
+// ---- printsgf ----
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The record without its first line, which holds the day of writing.
+std::string after_header(const std::string& record) {
+    return record.substr(record.find('\n'));
+}
+
+}  // namespace
+
+TEST_F(RecordCommandTest, PrintsTheRecordAsTheAnswer) {
+    ASSERT_EQ(answer("boardsize 9"), OK);
+    ASSERT_EQ(answer("play b e5"), OK);
+    ASSERT_EQ(answer("play w pass"), OK);
+    const std::string record = SgfWriter::game_to_text(game, BLACK);
+    // The record, one more line feed, then the empty line that closes every answer.
+    EXPECT_EQ(answer("printsgf"), "= " + record + "\n\n\n");
+    EXPECT_EQ(answer("4 printsgf"), "=4 " + record + "\n\n\n");
+    EXPECT_TRUE(record.ends_with("\n;B[ee];W[tt])\n")) << record;
+}
+
+TEST_F(RecordCommandTest, WritesTheRecordIntoTheNamedFile) {
+    ASSERT_EQ(answer("boardsize 9"), OK);
+    ASSERT_EQ(answer("play b e5"), OK);
+    const std::string path = (folder / "Game.SGF").string();
+    EXPECT_EQ(answer("printsgf " + path), OK);
+    EXPECT_EQ(answer("7 printsgf " + path), "=7 \n\n");
+    const std::string record = file_text(path);
+    EXPECT_EQ(after_header(record), after_header(SgfWriter::game_to_text(game, BLACK)));
+    // An existing file is replaced whole; words after the name are not read.
+    ASSERT_EQ(answer("clear_board"), OK);
+    EXPECT_EQ(answer("printsgf " + path + " more"), OK);
+    EXPECT_EQ(after_header(file_text(path)), "\n\n)\n");
+    EXPECT_EQ(game.movenum, 0);
+    // What was written first loads back.
+    EXPECT_EQ(answer("loadsgf " + write_file("first.sgf", record)), OK);
+    EXPECT_EQ(game.stone_list_text(), "E5");
+    EXPECT_EQ(game.to_move, WHITE);
+}
+
+TEST_F(RecordCommandTest, AFileThatCannotBeWrittenIsAFailureAnswer) {
+    ASSERT_EQ(answer("play b d4"), OK);
+    const std::uint64_t hash = game.hash;
+    const std::string fifo = (folder / "pipe.sgf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A pipe without a reader would block the engine, a device must not be replaced.
+    for (const std::string& path : {(folder / "missing" / "game.sgf").string(), folder.string(),
+                                    fifo, std::string("/dev/null")}) {
+        EXPECT_EQ(answer("printsgf " + path), "? cannot write file\n\n") << path;
+        EXPECT_EQ(answer("2 printsgf " + path), "?2 cannot write file\n\n") << path;
+    }
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.movenum, 1);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }

@@ -181,25 +181,19 @@ TEST_F(SlTunerTest, AWeightFileThatCannotBeWrittenIsReported) {
     EXPECT_NE(diagnostics.find("/nonexistent-folder/sltune_1.txt"), std::string::npos) << diagnostics;
 }
 
-using PlayoutWeightSaving = LiveWeightsTest;
-
-TEST_F(PlayoutWeightSaving, ReplacesTheFileThroughATemporaryOne) {
-    ScratchFolder folder("weights");
-    const std::string name = folder.file("weights.txt");
+TEST_F(SlTunerTest, TheReportReplacesAnOlderFileOfTheSameName) {
+    ScratchFolder folder("sltune-replace");
     {
-        std::ofstream old(name);
+        std::ofstream old(folder.file("sltune_2.txt"));
         old << "an older file\n";
     }
     reset_playout_weights();
-    playout_weight_gradient.features[1] = 1.0f;
-    playout_weight_gradient.patterns[42] = -1.0f;
-    update_playout_weights(1.0f, 0.0f);
-    ASSERT_TRUE(save_playout_weights(name, playout_feature_weights, playout_pattern_weights));
-    EXPECT_EQ(folder.file_names(), std::vector<std::string>{"weights.txt"});
-    expect_file_holds_live_weights(name);
-    const std::string text = file_text(name);
-    EXPECT_EQ(text.rfind("1f, /* = 0 */\n", 0), 0u);
-    EXPECT_NE(text.find("\n1.000000000e+00f,\n"), std::string::npos);
+    SlTuner tuner(SgfReader::split_file(SAMPLE, 4), 2, 2, folder.file("sltune_"));
+    testing::internal::CaptureStdout();
+    tuner.batch();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(folder.file_names(), std::vector<std::string>{"sltune_2.txt"});
+    expect_file_holds_live_weights(folder.file("sltune_2.txt"));
 }
 
 }  // namespace
