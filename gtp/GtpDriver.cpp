@@ -52,8 +52,8 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"netbench", nullptr},                    // ToolCommands.cpp
     {"bookgen", gtp_bookgen},                 // ToolCommands.cpp
     {"printsgf", gtp_printsgf},               // RecordCommands.cpp
-    {"rltune", nullptr},                      // ToolCommands.cpp
-    {"sltune", nullptr},                      // ToolCommands.cpp
+    {"rltune", gtp_rltune},                   // ToolCommands.cpp
+    {"sltune", gtp_sltune},                   // ToolCommands.cpp
 }};
 
 // A command word names the command only as a whole word: "goodbye" is not "go".

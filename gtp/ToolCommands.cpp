@@ -8,6 +8,7 @@
 #include "gtp/GtpArguments.h"
 #include "gtp/GtpCommands.h"
 #include "playout/Playout.h"
+#include "playout/PlayoutPolicyTrainer.h"
 #include "playout/PriorWeights.h"
 
 void gtp_bench(GameState& game, int /*id*/, const std::string& /*command*/) {
@@ -27,13 +28,40 @@ void gtp_tune(GameState& /*game*/, int /*id*/, const std::string& command) {
         log_printf("tune: cannot train on \"%s\": %s\n", file_name.c_str(), error.what());
     }
 }
+namespace {
+
+// The first word after the command word; empty when there is none.
+std::string file_argument(const std::string& command) {
+    std::istringstream words = argument_stream(command);
+    std::string file_name;
+    words >> file_name;
+    return file_name;
+}
+
+// Runs a never-ending trainer on the command's file. It returns only when it refuses the file,
+// and then says why; the engine goes on reading commands. No answer either way.
+void run_playout_trainer(const char* name, void (*trainer)(const std::string&), const std::string& command) {
+    try {
+        trainer(file_argument(command));
+    } catch (const std::exception& error) {
+        log_printf("%s: %s\n", name, error.what());
+    }
+}
+
+}  // namespace
+
+void gtp_rltune(GameState& /*game*/, int /*id*/, const std::string& command) {
+    run_playout_trainer("rltune", rltune, command);
+}
+
+void gtp_sltune(GameState& /*game*/, int /*id*/, const std::string& command) {
+    run_playout_trainer("sltune", sltune, command);
+}
 
 void gtp_bookgen(GameState& /*game*/, int /*id*/, const std::string& command) {
     // No answer: the generator reports through the diagnostic output. A collection that cannot
     // be read ends the command with its reason, and the engine reads on.
-    std::istringstream words = argument_stream(command);
-    std::string file_name;
-    words >> file_name;
+    const std::string file_name = file_argument(command);
     try {
         bookgen(file_name);
     } catch (const std::exception& error) {

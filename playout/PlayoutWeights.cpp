@@ -1,4 +1,4 @@
-// Base factors of the playout weights and their preparation at start-up.
+// The preparation of the playout weights at start-up.
 #include "playout/PlayoutWeights.h"
 
 #include <cmath>
@@ -8,20 +8,6 @@
 
 using playout_code::FEATURE_COUNT;
 using playout_code::PATTERN_COUNT;
-
-const std::array<float, FEATURE_COUNT> playout_feature_base = {
-    0.000626856f, 1.16926f, 1.65461f, 0.694554f, 0.00148894f, 8.98075e-06f, 0.0152206f, 0.051564f,
-    1.28473f, 0.00378695f, 236.315f, 976.738f, 1974.1f, 2.33783f, 40.1326f, 559.376f,
-    0.210793f, 0.33507f, 0.48088f, 6.81251e-06f, 16.9763f, 10.57f,
-};
-
-// No base factors have been learned for the patterns: each is 1.0, so a pattern weight from
-// the weight file is used as it stands.
-const std::array<float, PATTERN_COUNT> playout_pattern_base = [] {
-    std::array<float, PATTERN_COUNT> base{};
-    base.fill(1.0f);
-    return base;
-}();
 
 float prepared_playout_weight(float weight, float base, float exponent) {
     const float product = weight * base;

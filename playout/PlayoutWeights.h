@@ -12,7 +12,9 @@
 extern std::array<float, playout_code::FEATURE_COUNT> playout_feature_weights;
 extern std::array<float, playout_code::PATTERN_COUNT> playout_pattern_weights;
 
-// The base factors that multiply the built-in weights.
+// The base factors that multiply the built-in weights, generated with them: the shipped
+// feature weights' own bases, or 1.0 for every weight when the built-in file holds a
+// trainer's finished weights (playout/data/playout_bases.txt chooses).
 extern const std::array<float, playout_code::FEATURE_COUNT> playout_feature_base;
 extern const std::array<float, playout_code::PATTERN_COUNT> playout_pattern_base;
 
