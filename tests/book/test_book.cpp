@@ -31,8 +31,8 @@ uint64_t peek_thread_draw() {
     return copy.next();
 }
 
-TEST(BookMove, TheEmptyCompiledInTableKnowsNoMoveAndStillDraws) {
-    for (int size : {19, 9}) {
+TEST(BookMove, OtherBoardSizesKnowNoMoveAndStillDraw) {
+    for (int size : {9, 13, 25}) {
         SCOPED_TRACE(size);
         const HistoryState state = empty_board(size);
         RandomSource before = RandomSource::thread_instance();

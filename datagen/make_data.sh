@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# Regenerates the engine's learned tables from the game collections and installs them in the
+# repository: the playout weights (sltune, rltune), the prior-model weights (tune) and the
+# opening library (bookgen). Each step runs the engine's own GTP tool in a scratch folder.
+#
+#   datagen/make_data.sh [playout] [prior] [book]     (no step named: all three, in this order)
+#
+# Every step ends with a rebuild; the run ends by printing the engine's start-up message (the
+# prior weights it holds) and the size of the opening library. The time each step took goes to
+# the log named below. The trainers never end: each runs for the time its variable gives.
+#
+# Environment (defaults in brackets):
+#   GAMES_DIR         the game collections                      [<repo>/../shared/data/games]
+#   SCRATCH           scratch folder, never committed           [<repo>/build/datagen]
+#   LOG               the step log                              [$SCRATCH/make_data.log]
+#   SLTUNE_SECONDS    time given to sltune                      [1200]
+#   RLTUNE_SECONDS    time given to rltune (0: not run)         [1200]
+#   PLAYOUT_WEIGHTS   trainer whose weights ship: sltune|rltune [sltune]
+#   TUNE_SECONDS      time given to tune                        [2400]
+#   TUNE_GAMES        games of the tune subset                  [3000]
+#   TUNE_COLLECTION   collection the subset is taken from       [tygem-01]
+#
+# The shipped opening library was made by `datagen/make_data.sh book` (all eleven collections).
+set -euo pipefail
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+GAMES_DIR=${GAMES_DIR:-$REPO/../shared/data/games}
+SCRATCH=${SCRATCH:-$REPO/build/datagen}
+LOG=${LOG:-$SCRATCH/make_data.log}
+SLTUNE_SECONDS=${SLTUNE_SECONDS:-1200}
+RLTUNE_SECONDS=${RLTUNE_SECONDS:-1200}
+PLAYOUT_WEIGHTS=${PLAYOUT_WEIGHTS:-sltune}
+TUNE_SECONDS=${TUNE_SECONDS:-2400}
+TUNE_GAMES=${TUNE_GAMES:-3000}
+TUNE_COLLECTION=${TUNE_COLLECTION:-tygem-01}
+COLLECTIONS=(tygem-01 tygem-02 tygem-03 tygem-04 tygem-05 tygem-06 tygem-07 tygem-08 tygem-09
+             tygem-10 tygem-11)
+
+ENGINE=$REPO/build/cpu/vantok
+ALL_GAMES=$SCRATCH/games/all.sgf
+
+log() {
+    echo "$*" | tee -a "$LOG" >&2
+}
+
+fail() {
+    log "make_data: $*"
+    exit 1
+}
+
+rebuild() {
+    (cd "$REPO" && cmake --preset cpu >/dev/null && cmake --build --preset cpu -j8 >/dev/null) ||
+        fail "the cpu build failed"
+}
+
+# Runs one step function and logs how long it took.
+timed() {
+    local start end
+    start=$(date +%s)
+    log "== $1: started $(date -u '+%Y-%m-%d %H:%M:%S') UTC"
+    "$@"
+    end=$(date +%s)
+    log "== $1: $((end - start)) s"
+}
+
+# The eleven collections decompressed into one file (kept for later steps of the same run).
+all_games() {
+    if [[ ! -s $ALL_GAMES ]]; then
+        mkdir -p "$(dirname "$ALL_GAMES")"
+        local name
+        for name in "${COLLECTIONS[@]}"; do
+            [[ -r $GAMES_DIR/$name.sgf.xz ]] || fail "missing collection $GAMES_DIR/$name.sgf.xz"
+            xz -dc "$GAMES_DIR/$name.sgf.xz"
+        done >"$ALL_GAMES.part"
+        mv "$ALL_GAMES.part" "$ALL_GAMES"
+    fi
+    echo "$ALL_GAMES"
+}
+
+# A fresh working folder for one tool, which writes its files there.
+work_folder() {
+    rm -rf "${SCRATCH:?}/$1"
+    mkdir -p "$SCRATCH/$1"
+    echo "$SCRATCH/$1"
+}
+
+# Runs a never-ending trainer for the given seconds: trainer, collection, seconds, folder.
+# Its output goes to trainer.log in the folder. Ending on its own means it refused the work.
+run_trainer() {
+    local trainer=$1 games=$2 seconds=$3 folder=$4 status=0
+    (cd "$folder" && echo "$trainer $games" |
+        timeout "$seconds" "$ENGINE" --gtp --noponder >trainer.log 2>&1) || status=$?
+    if [[ $status -ne 124 ]]; then
+        tail -n 5 "$folder/trainer.log" | tee -a "$LOG" >&2
+        fail "$trainer ended by itself (exit status $status) before its $seconds s were up"
+    fi
+}
+
+# The weight file of the highest number among the files name_<number>.txt (or name<number>.txt)
+# in the folder, or nothing.
+newest_file() {
+    local folder=$1 prefix=$2 path name number best="" best_number=-1
+    for path in "$folder/$prefix"*.txt; do
+        name=${path##*/}
+        number=${name#"$prefix"}
+        number=${number%.txt}
+        if [[ $number =~ ^[0-9]+$ ]] && ((10#$number > best_number)); then
+            best=$name
+            best_number=$((10#$number))
+        fi
+    done
+    echo "$best"
+}
+
+# a. Playout weights: sltune and rltune side by side (each is single-threaded), then the
+# chosen trainer's newest file is installed, with base factors 1.0 for trained weights.
+step_playout() {
+    local games sl rl=""
+    games=$(all_games)
+    sl=$(work_folder sltune)
+    run_trainer sltune "$games" "$SLTUNE_SECONDS" "$sl" &
+    local sl_pid=$! rl_pid=""
+    if [[ $RLTUNE_SECONDS -gt 0 ]]; then
+        rl=$(work_folder rltune)
+        run_trainer rltune "$games" "$RLTUNE_SECONDS" "$rl" &
+        rl_pid=$!
+    fi
+    wait "$sl_pid" || fail "sltune failed"
+    [[ -z $rl_pid ]] || wait "$rl_pid" || fail "rltune failed"
+
+    local folder=$SCRATCH/$PLAYOUT_WEIGHTS chosen
+    [[ $PLAYOUT_WEIGHTS == sltune || $PLAYOUT_WEIGHTS == rltune ]] ||
+        fail "PLAYOUT_WEIGHTS must be sltune or rltune, not $PLAYOUT_WEIGHTS"
+    [[ -d $folder ]] || fail "$PLAYOUT_WEIGHTS was not run"
+    chosen=$(newest_file "$folder" "${PLAYOUT_WEIGHTS}_")
+    [[ -n $chosen ]] || fail "$PLAYOUT_WEIGHTS wrote no weight file in its time"
+    [[ -z $rl ]] || log "rltune: newest file $(newest_file "$rl" rltune_)"
+    log "sltune: newest file $(newest_file "$sl" sltune_)"
+    cp "$folder/$chosen" "$REPO/playout/data/playout_weights.txt"
+    echo one >"$REPO/playout/data/playout_bases.txt"
+    log "installed $PLAYOUT_WEIGHTS weights $chosen as playout/data/playout_weights.txt (bases: one)"
+    rebuild
+}
+
+# b. Prior-model weights: tune on the first games of one collection, with the playouts of the
+# current build (its ownership features read them); the newest pass is installed.
+step_prior() {
+    local folder subset chosen
+    rebuild
+    folder=$(work_folder tune)
+    subset=$folder/subset.sgf
+    [[ -r $GAMES_DIR/$TUNE_COLLECTION.sgf.xz ]] || fail "missing collection $TUNE_COLLECTION"
+    # head ends the pipe early on purpose.
+    (xz -dc "$GAMES_DIR/$TUNE_COLLECTION.sgf.xz" || true) | head -n "$TUNE_GAMES" >"$subset"
+    run_trainer tune "$subset" "$TUNE_SECONDS" "$folder"
+    chosen=$(newest_file "$folder" r_fparam)
+    [[ -n $chosen ]] || fail "tune finished no pass in $TUNE_SECONDS s"
+    cp "$folder/$chosen" "$REPO/playout/data/prior_weights.txt"
+    log "installed $chosen ($TUNE_GAMES games of $TUNE_COLLECTION) as playout/data/prior_weights.txt"
+    rebuild
+}
+
+# c. Opening library: bookgen on all eleven collections; it writes BookData.h where it runs.
+step_book() {
+    local games folder
+    games=$(all_games)
+    folder=$(work_folder bookgen)
+    (cd "$folder" && echo "bookgen $games" | "$ENGINE" --gtp --noponder >bookgen.log 2>&1) ||
+        fail "bookgen failed, see $folder/bookgen.log"
+    grep -E "^(Total games|[0-9]+ (total|filtered) positions)" "$folder/bookgen.log" | tee -a "$LOG" >&2
+    [[ -s $folder/BookData.h ]] || fail "bookgen wrote no BookData.h, see $folder/bookgen.log"
+    cp "$folder/BookData.h" "$REPO/book/BookData.h"
+    log "installed book/BookData.h"
+    rebuild
+}
+
+# d. What the engine now holds.
+report() {
+    log "start-up: $(echo quit | "$ENGINE" --gtp --noponder 2>&1 >/dev/null | grep 'weights loaded')"
+    log "opening library: $(grep -c '^{0x' "$REPO/book/BookData.h" || true) positions"
+}
+
+main() {
+    local steps=("$@") step
+    [[ ${#steps[@]} -gt 0 ]] || steps=(playout prior book)
+    for step in "${steps[@]}"; do
+        case $step in
+        playout | prior | book) ;;
+        *) echo "usage: $0 [playout] [prior] [book]" >&2; exit 2 ;;
+        esac
+    done
+    mkdir -p "$SCRATCH" "$(dirname "$LOG")"
+    log "make_data: steps ${steps[*]}; log $LOG"
+    timed rebuild
+    for step in "${steps[@]}"; do
+        timed "step_$step"
+    done
+    report
+}
+
+main "$@"
