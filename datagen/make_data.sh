@@ -17,7 +17,7 @@
 #   RLTUNE_SECONDS    time given to rltune (0: not run)         [1200]
 #   PLAYOUT_WEIGHTS   trainer whose weights ship: sltune|rltune [sltune]
 #   TUNE_SECONDS      time given to tune                        [2400]
-#   TUNE_GAMES        games of the tune subset                  [3000]
+#   TUNE_GAMES        games of the tune subset                  [1500]
 #   TUNE_COLLECTION   collection the subset is taken from       [tygem-01]
 #
 # The shipped opening library was made by `datagen/make_data.sh book` (all eleven collections).
@@ -31,13 +31,17 @@ SLTUNE_SECONDS=${SLTUNE_SECONDS:-1200}
 RLTUNE_SECONDS=${RLTUNE_SECONDS:-1200}
 PLAYOUT_WEIGHTS=${PLAYOUT_WEIGHTS:-sltune}
 TUNE_SECONDS=${TUNE_SECONDS:-2400}
-TUNE_GAMES=${TUNE_GAMES:-3000}
+TUNE_GAMES=${TUNE_GAMES:-1500}
 TUNE_COLLECTION=${TUNE_COLLECTION:-tygem-01}
 COLLECTIONS=(tygem-01 tygem-02 tygem-03 tygem-04 tygem-05 tygem-06 tygem-07 tygem-08 tygem-09
              tygem-10 tygem-11)
+# The trainers learn from all but the last collection, which stays held out for measuring the
+# prior model's move prediction (bench/bench_prior_prediction.cpp).
+TRAIN_COLLECTIONS=("${COLLECTIONS[@]:0:10}")
 
 ENGINE=$REPO/build/cpu/vantok
 ALL_GAMES=$SCRATCH/games/all.sgf
+TRAIN_GAMES=$SCRATCH/games/train.sgf
 
 log() {
     echo "$*" | tee -a "$LOG" >&2
@@ -63,18 +67,27 @@ timed() {
     log "== $1: $((end - start)) s"
 }
 
-# The eleven collections decompressed into one file (kept for later steps of the same run).
-all_games() {
-    if [[ ! -s $ALL_GAMES ]]; then
-        mkdir -p "$(dirname "$ALL_GAMES")"
-        local name
-        for name in "${COLLECTIONS[@]}"; do
+# Collections decompressed into one file (kept for later steps of the same run): file, names.
+concatenated() {
+    local file=$1 name
+    shift
+    if [[ ! -s $file ]]; then
+        mkdir -p "$(dirname "$file")"
+        for name in "$@"; do
             [[ -r $GAMES_DIR/$name.sgf.xz ]] || fail "missing collection $GAMES_DIR/$name.sgf.xz"
             xz -dc "$GAMES_DIR/$name.sgf.xz"
-        done >"$ALL_GAMES.part"
-        mv "$ALL_GAMES.part" "$ALL_GAMES"
+        done >"$file.part"
+        mv "$file.part" "$file"
     fi
-    echo "$ALL_GAMES"
+    echo "$file"
+}
+
+all_games() {
+    concatenated "$ALL_GAMES" "${COLLECTIONS[@]}"
+}
+
+train_games() {
+    concatenated "$TRAIN_GAMES" "${TRAIN_COLLECTIONS[@]}"
 }
 
 # A fresh working folder for one tool, which writes its files there.
@@ -112,11 +125,12 @@ newest_file() {
     echo "$best"
 }
 
-# a. Playout weights: sltune and rltune side by side (each is single-threaded), then the
-# chosen trainer's newest file is installed, with base factors 1.0 for trained weights.
+# a. Playout weights: sltune and rltune side by side (each is single-threaded) on the training
+# collections, then the chosen trainer's newest file is installed, with base factors 1.0 for
+# trained weights.
 step_playout() {
     local games sl rl=""
-    games=$(all_games)
+    games=$(train_games)
     sl=$(work_folder sltune)
     run_trainer sltune "$games" "$SLTUNE_SECONDS" "$sl" &
     local sl_pid=$! rl_pid=""

@@ -32,9 +32,37 @@ constexpr std::array<double, FEATURE_COUNT> PREPARED_FEATURE_WEIGHTS = {
     0.15746, 0.627844, 0.427171, 5.12135e-06, 45.8217, 59.5337,
 };
 
+const std::string BASES_FILE = std::string(VANTOK_SOURCE_DIR) + "/playout/data/playout_bases.txt";
+
+// Whether the build multiplies the built-in weights by the shipped base factors ("given") or by
+// 1.0 ("one", for a file that a trainer wrote).
+bool given_bases() {
+    std::istringstream file(read_file(BASES_FILE));
+    std::string word;
+    file >> word;
+    return word == "given";
+}
+
 TEST(PlayoutWeights, PreparedFeatureWeightsAreTheProductsOfWeightAndBase) {
     pattern_table_for_tests();
     ASSERT_EQ(Settings::playout_weight_temperature, 1.0f);
+    std::istringstream file(read_file(WEIGHT_FILE));
+    const PlayoutWeightSet built_in = read_playout_weights(file);
+    for (int k = 0; k < FEATURE_COUNT; ++k) {
+        EXPECT_EQ(playout_feature_weights[k], prepared_playout_weight(built_in.features[k], playout_feature_base[k], 1.0f))
+            << "feature " << k;
+        if (!given_bases()) {
+            EXPECT_EQ(playout_feature_base[k], 1.0f) << "feature " << k;
+        }
+    }
+}
+
+// The untrained file with the shipped bases gives these prepared weights.
+TEST(PlayoutWeights, ShippedBasesGiveTheKnownPreparedWeights) {
+    if (!given_bases()) {
+        GTEST_SKIP() << "the built-in weights are a trainer's, used with base factors 1.0";
+    }
+    pattern_table_for_tests();
     for (int k = 0; k < FEATURE_COUNT; ++k) {
         EXPECT_NEAR(playout_feature_weights[k], PREPARED_FEATURE_WEIGHTS[k], PREPARED_FEATURE_WEIGHTS[k] * 1e-5)
             << "feature " << k;
