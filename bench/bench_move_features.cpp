@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSetup.h"
 #include "board/FastState.h"
 #include "gtp/Settings.h"
 #include "playout/MoveFeatures.h"
@@ -46,15 +47,7 @@ FastState middle_game() {
 void prepare(const FastState& position) {
     static std::once_flag prepared;
     std::call_once(prepared, [] {
-        if (!(Settings::playout_weight_temperature > 0.0f)) {
-            Settings::playout_weight_temperature = 1.0f;
-        }
-        if (Settings::playout_local_threshold == 0.0f) {
-            Settings::playout_local_threshold = 32.0f;
-        }
-        if (Settings::playout_random_moves == 0) {
-            Settings::playout_random_moves = 4;
-        }
+        use_engine_defaults();
         PlayoutPatternTable::get_instance();
         PriorWeights::get_instance();
     });

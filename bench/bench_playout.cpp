@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "bench/BenchSetup.h"
 #include "board/FastState.h"
 #include "gtp/Settings.h"
 #include "playout/Playout.h"
@@ -16,15 +17,7 @@ namespace {
 // The settings the playouts read, at their defaults, and the pattern table built; once, whichever
 // benchmark thread comes first.
 void prepare_settings() {
-    if (!(Settings::playout_weight_temperature > 0.0f)) {
-        Settings::playout_weight_temperature = 1.0f;
-    }
-    if (Settings::playout_local_threshold == 0.0f) {
-        Settings::playout_local_threshold = 32.0f;
-    }
-    if (Settings::playout_random_moves == 0) {
-        Settings::playout_random_moves = 4;
-    }
+    use_engine_defaults();
     PlayoutPatternTable::get_instance();
 }
 

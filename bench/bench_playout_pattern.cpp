@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSetup.h"
 #include "board/Board.h"
 #include "gtp/Settings.h"
 #include "playout/MoveCandidate.h"
@@ -14,9 +15,7 @@
 namespace {
 
 PlayoutPatternTable& table() {
-    if (!(Settings::playout_weight_temperature > 0.0f)) {
-        Settings::playout_weight_temperature = 1.0f;
-    }
+    use_engine_defaults();
     return PlayoutPatternTable::get_instance();
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSetup.h"
 #include "gtp/Settings.h"
 #include "playout/PlayoutOptimizer.h"
 #include "playout/PlayoutPatternTable.h"
@@ -15,31 +16,15 @@
 
 namespace {
 
-std::string collection_file() {
-    if (const char* chosen = std::getenv("VANTOK_BENCH_SGF")) {
-        return chosen;
-    }
-    const auto source = std::filesystem::path(__FILE__).parent_path();
-    return (source / ".." / ".." / "shared" / "data" / "games" / "sample-1000.sgf").string();
-}
-
 // The playout settings at their defaults, the table built, the weights at the trainers' start.
 // False (and the benchmark skipped) without a collection.
 bool prepare(benchmark::State& state, std::vector<std::string>& games) {
-    const std::string file = collection_file();
+    const std::string file = bench_collection_file();
     if (!std::filesystem::is_regular_file(file)) {
         state.SkipWithError(("no collection at " + file).c_str());
         return false;
     }
-    if (!(Settings::playout_weight_temperature > 0.0f)) {
-        Settings::playout_weight_temperature = 1.0f;
-    }
-    if (Settings::playout_local_threshold == 0.0f) {
-        Settings::playout_local_threshold = 32.0f;
-    }
-    if (Settings::playout_random_moves == 0) {
-        Settings::playout_random_moves = 4;
-    }
+    use_engine_defaults();
     PlayoutPatternTable::get_instance();
     games = SgfReader::split_file(file, 5000);
     reset_playout_weights();

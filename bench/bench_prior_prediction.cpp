@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSetup.h"
 #include "board/RandomSource.h"
 #include "board/ZobristKeys.h"
 #include "gtp/Settings.h"
@@ -40,7 +41,7 @@ void BM_PriorPrediction(benchmark::State& state) {
         state.SkipWithError("set VANTOK_BENCH_PRIOR_SGF to a collection held out from training");
         return;
     }
-    GtpDriver::set_default_options();
+    use_engine_defaults();
     RandomSource key_generator(5489);
     ZobristKeys::init(key_generator);
     Utils::thread_pool.initialize(std::thread::hardware_concurrency());

@@ -7,18 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSetup.h"
 #include "sgf/SgfNode.h"
 #include "sgf/SgfReader.h"
 
 namespace {
-
-std::string collection_file() {
-    if (const char* chosen = std::getenv("VANTOK_BENCH_SGF")) {
-        return chosen;
-    }
-    const auto source = std::filesystem::path(__FILE__).parent_path();
-    return (source / ".." / ".." / "shared" / "data" / "games" / "sample-1000.sgf").string();
-}
 
 bool have_collection(benchmark::State& state, const std::string& file) {
     if (std::filesystem::is_regular_file(file)) {
@@ -35,7 +28,7 @@ void report_games(benchmark::State& state, std::size_t games) {
 }
 
 void BM_SgfSplit(benchmark::State& state) {
-    const std::string file = collection_file();
+    const std::string file = bench_collection_file();
     if (!have_collection(state, file)) {
         return;
     }
@@ -49,7 +42,7 @@ void BM_SgfSplit(benchmark::State& state) {
 }
 
 void BM_SgfSplitAndParse(benchmark::State& state) {
-    const std::string file = collection_file();
+    const std::string file = bench_collection_file();
     if (!have_collection(state, file)) {
         return;
     }
@@ -72,7 +65,7 @@ void BM_SgfSplitAndParse(benchmark::State& state) {
 
 // What the tools do per game: parse it and build the position of every node.
 void BM_SgfSplitAndLoad(benchmark::State& state) {
-    const std::string file = collection_file();
+    const std::string file = bench_collection_file();
     if (!have_collection(state, file)) {
         return;
     }
