@@ -19,8 +19,7 @@ void FastState::play_move(int color, int vertex) {
     }
     to_move = !color;
     if (passes > 0) {
-        hash ^= ZobristKeys::pass_keys[passes] ^ ZobristKeys::pass_keys[0];
-        passes = 0;
+        set_passes(0);
     }
 }
 
@@ -42,9 +41,7 @@ void FastState::play_pass_steps() {
     hash ^= ZOBRIST_BLACK_TO_MOVE;
     to_move = !to_move;
     // The ko square stays: the ko point is still recorded after the opponent passes.
-    hash ^= ZobristKeys::pass_keys[passes];
-    passes = passes < 4 ? passes + 1 : 4;
-    hash ^= ZobristKeys::pass_keys[passes];
+    set_passes(passes + 1);
 }
 
 void FastState::print_state() const {

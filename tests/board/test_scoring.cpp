@@ -454,20 +454,7 @@ TEST(FinalScore, EmptyBoardWithoutDeadStoneRemoval) {
 
 TEST(FinalScore, DeadStoneInsideBlacksAreaCountsForBlack) {
     ensure_playout_settings();
-    // Two walls that do not die and a white stone deep in black's area.
-    const FastState position = state_from_diagram(
-        {
-            ". . . . X O . . .",
-            ". O . . X O . . .",
-            ". . . . X O . . .",
-            ". . . . X O . . .",
-            ". . . . X O . . .",
-            ". . . . X O . . .",
-            ". . . . X O . . .",
-            ". . . . X O . . .",
-            ". . . . X O . . .",
-        },
-        BLACK, "", 7.5f);
+    const FastState position = state_from_diagram(SETTLED_WITH_DEAD_STONE, BLACK, "", 7.5f);
     // Left on the board, the white stone makes black's side neutral: 9 - 37 - 7.5.
     EXPECT_FLOAT_EQ(position.final_score(nullptr, false), -35.5f);
     // Taken off, black has 45 points to white's 36.

@@ -39,19 +39,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// Two walls that do not die and a white stone deep in black's area: black has 45 points to
-// white's 36 once B8 is off.
-const Diagram SETTLED = {
-    ". . . . X O . . .",
-    ". O . . X O . . .",
-    ". . . . X O . . .",
-    ". . . . X O . . .",
-    ". . . . X O . . .",
-    ". . . . X O . . .",
-    ". . . . X O . . .",
-    ". . . . X O . . .",
-    ". . . . X O . . .",
-};
+const Diagram& SETTLED = SETTLED_WITH_DEAD_STONE;
 
 const Diagram EMPTY_9(9, std::string(9, '.'));
 

@@ -24,6 +24,20 @@ inline void ensure_playout_settings() {
     pattern_table_for_tests();
 }
 
+// A settled 9x9 game: a black wall on E, a white wall on F, neither of which can die, and a dead
+// white stone at B8 deep in black's area. Once B8 is off, black has 45 points to white's 36.
+inline const Diagram SETTLED_WITH_DEAD_STONE = {
+    ". . . . X O . . .",
+    ". O . . X O . . .",
+    ". . . . X O . . .",
+    ". . . . X O . . .",
+    ". . . . X O . . .",
+    ". . . . X O . . .",
+    ". . . . X O . . .",
+    ". . . . X O . . .",
+    ". . . . X O . . .",
+};
+
 // A position holding the diagram with `to_move` to play; `last` names the last move ("" for
 // none, as after a new game) and `ko` the ko point ("" for none).
 inline FastState state_from_diagram(const Diagram& diagram, int to_move, const std::string& last = "",

@@ -269,19 +269,7 @@ TEST_F(PlayoutTest, McOwnerGivesTheRateOfTheSideToMove) {
 }
 
 TEST_F(PlayoutTest, FindDeadStonesFlagsAStoneInsideTheOpponentsArea) {
-    // Two walls that cannot die and a white stone deep in black's area.
-    const Diagram settled = {
-        ". . . . X O . . .",
-        ". O . . X O . . .",
-        ". . . . X O . . .",
-        ". . . . X O . . .",
-        ". . . . X O . . .",
-        ". . . . X O . . .",
-        ". . . . X O . . .",
-        ". . . . X O . . .",
-        ". . . . X O . . .",
-    };
-    const FastState position = state_from_diagram(settled, BLACK, "", 7.5f);
+    const FastState position = state_from_diagram(SETTLED_WITH_DEAD_STONE, BLACK, "", 7.5f);
     float black_rate = -1.0f;
     const std::bitset<MAX_SQUARES> dead = position.find_dead_stones(&black_rate);
     EXPECT_TRUE(dead[point(position, "B8")]);
