@@ -11,8 +11,7 @@ namespace {
 // The empty 19x19 game, with the hashing keys drawn as at start-up.
 const FastState& empty_nineteen() {
     static const FastState position = [] {
-        RandomSource key_generator(5489);
-        ZobristKeys::init(key_generator);
+        ZobristKeys::init_engine_keys();
         HistoryState state;
         state.new_game(19, 7.5f);
         return FastState(state);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "bench/BenchSetup.h"
-#include "board/RandomSource.h"
 #include "board/ZobristKeys.h"
 #include "gtp/Settings.h"
 #include "playout/PlayoutPatternTable.h"
@@ -42,8 +41,7 @@ void BM_PriorPrediction(benchmark::State& state) {
         return;
     }
     use_engine_defaults();
-    RandomSource key_generator(5489);
-    ZobristKeys::init(key_generator);
+    ZobristKeys::init_engine_keys();
     Utils::thread_pool.initialize(std::thread::hardware_concurrency());
     PlayoutPatternTable::get_instance();
     const PriorWeights& weights = PriorWeights::get_instance();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "board/HistoryState.h"
-#include "board/RandomSource.h"
 #include "board/ZobristKeys.h"
 #include "gtp/Settings.h"
 #include "playout/Playout.h"
@@ -89,8 +88,7 @@ BENCHMARK(BM_TranspositionSyncAndStore);
 
 void BM_ExpandEmptyNineteen(benchmark::State& state) {
     use_search_settings();
-    RandomSource key_generator(5489);
-    ZobristKeys::init(key_generator);
+    ZobristKeys::init_engine_keys();
     HistoryState position;
     position.new_game(19, 7.5f);
     std::atomic<int32_t> nodes{0};

@@ -28,3 +28,8 @@ void ZobristKeys::init(RandomSource& generator) {
         key = draw_key(generator);
     }
 }
+
+void ZobristKeys::init_engine_keys() {
+    RandomSource generator(5489);
+    init(generator);
+}

@@ -25,9 +25,13 @@ inline std::array<std::array<uint64_t, PRISONER_COUNTS>, 2> prisoner_keys;
 // Indexed by consecutive passes, 0 to 4.
 inline std::array<uint64_t, 5> pass_keys;
 
-// Fills every table from the generator in a fixed order. The start-up calls it once, before
-// any position is hashed, with a generator seeded 5489; the opening library depends on it.
+// Fills every table from the generator in a fixed order.
 void init(RandomSource& generator);
+
+// The engine's keys: init from a generator seeded 5489, the same in every run and build (the
+// compiled-in opening library depends on it). The start-up calls it once, before any position
+// is hashed.
+void init_engine_keys();
 
 // The key of a prisoner count; counts beyond the table share its last key.
 inline uint64_t prisoner_key(int color, int count) {

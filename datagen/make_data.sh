@@ -160,7 +160,6 @@ step_playout() {
 # current build (its ownership features read them); the newest pass is installed.
 step_prior() {
     local folder subset chosen
-    rebuild
     folder=$(work_folder tune)
     subset=$folder/subset.sgf
     [[ -r $GAMES_DIR/$TUNE_COLLECTION.sgf.xz ]] || fail "missing collection $TUNE_COLLECTION"

@@ -7,7 +7,6 @@
 #include "board/GameState.h"
 #include "board/InputReader.h"
 #include "board/Logging.h"
-#include "board/RandomSource.h"
 #include "board/ZobristKeys.h"
 #include "gtp/GtpDriver.h"
 #include "gtp/GtpOutput.h"
@@ -39,10 +38,7 @@ int main(int argc, char* argv[]) {
     // Settings::threads workers, fixed for the whole run.
     Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
 
-    // Hash keys from a fixed seed: the same in every run and build (the compiled-in opening
-    // library relies on it).
-    RandomSource key_generator(5489);
-    ZobristKeys::init(key_generator);
+    ZobristKeys::init_engine_keys();
 
     // Singletons, in this order: prior-model weights, playout pattern table, network.
     PriorWeights::get_instance();

@@ -1,7 +1,6 @@
 // The test program's entry: brings up the same process-wide state as the engine's start-up.
 #include <gtest/gtest.h>
 
-#include "board/RandomSource.h"
 #include "board/ZobristKeys.h"
 #include "gtp/Settings.h"
 #include "search/ThreadPool.h"
@@ -14,8 +13,7 @@ int main(int argc, char** argv) {
     GtpDriver::set_default_options();
     // The pool gets its workers once, from the configured thread count.
     Utils::thread_pool.initialize(static_cast<unsigned>(Settings::threads));
-    // The hashing keys come from a fixed seed, as at the engine's start-up.
-    RandomSource key_generator(5489);
-    ZobristKeys::init(key_generator);
+    // The hashing keys of the engine's start-up.
+    ZobristKeys::init_engine_keys();
     return RUN_ALL_TESTS();
 }
