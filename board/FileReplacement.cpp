@@ -14,26 +14,8 @@
 
 namespace {
 
-bool fail(const std::string& file_name, const char* reason) {
+void report(const std::string& file_name, const char* reason) {
     log_printf("Cannot write %s: %s\n", file_name.c_str(), reason);
-    return false;
-}
-
-bool write_all(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // O_EXCL with a name of this process's own: an existing file is never taken over. The mode
@@ -52,42 +34,109 @@ int create_temporary(const std::string& target, std::string& temporary) {
 
 }  // namespace
 
-bool replace_file_contents(const std::string& file_name, const std::string& text) {
+FileReplacement::FileReplacement(const std::string& file_name) : name(file_name), target(file_name) {
     if (file_name.empty()) {
-        return fail(file_name, "no file name");
+        report(name, "no file name");
+        return;
     }
     // Renaming over a link would replace the link itself, not the file it names.
     std::error_code error;
-    std::string target = file_name;
     if (std::filesystem::is_symlink(file_name, error)) {
         const auto resolved = std::filesystem::canonical(file_name, error);
         if (error) {
-            return fail(file_name, "the link leads nowhere");
+            report(name, "the link leads nowhere");
+            return;
         }
         target = resolved.string();
     }
     struct stat existing{};
     if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        return fail(file_name, "not a regular file");
+        report(name, "not a regular file");
+        return;
     }
-
-    std::string temporary;
-    const int fd = create_temporary(target, temporary);
+    fd = create_temporary(target, temporary);
     if (fd < 0) {
-        return fail(file_name, std::strerror(errno));
+        report(name, std::strerror(errno));
+        temporary.clear();
     }
-    const bool written = write_all(fd, text);
-    const int write_errno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        const int code = written ? errno : write_errno;
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!temporary.empty()) {
         ::unlink(temporary.c_str());
-        return fail(file_name, std::strerror(code));
     }
+}
+
+bool FileReplacement::fail(int code) {
+    report(name, std::strerror(code));
+    ::close(fd);
+    fd = -1;
+    ::unlink(temporary.c_str());
+    temporary.clear();
+    return false;
+}
+
+bool FileReplacement::write(const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (fd >= 0 && size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return fd >= 0;
+}
+
+bool FileReplacement::write_at(std::uint64_t offset, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (fd >= 0 && size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        bytes += written;
+        offset += static_cast<std::uint64_t>(written);
+        size -= static_cast<std::size_t>(written);
+    }
+    return fd >= 0;
+}
+
+bool FileReplacement::commit() {
+    if (fd < 0) {
+        return false;
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        fd = -1;
+        report(name, std::strerror(code));
+        ::unlink(temporary.c_str());
+        temporary.clear();
+        return false;
+    }
+    fd = -1;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         const int code = errno;
+        report(name, std::strerror(code));
         ::unlink(temporary.c_str());
-        return fail(file_name, std::strerror(code));
+        temporary.clear();
+        return false;
     }
+    temporary.clear();
     return true;
+}
+
+bool replace_file_contents(const std::string& file_name, const std::string& text) {
+    FileReplacement file(file_name);
+    return file.write(text.data(), text.size()) && file.commit();
 }

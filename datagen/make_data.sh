@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Regenerates the engine's learned tables from the game collections and installs them in the
-# repository: the playout weights (sltune, rltune), the prior-model weights (tune) and the
-# opening library (bookgen). Each step runs the engine's own GTP tool in a scratch folder.
+# repository: the playout weights (sltune, rltune), the prior-model weights (tune), the
+# opening library (bookgen) and the network weights (nettune, then datagen/network/train.py).
+# Each step runs the engine's own GTP tool in a scratch folder.
 #
-#   datagen/make_data.sh [playout] [prior] [book]     (no step named: all three, in this order)
+#   datagen/make_data.sh [playout] [prior] [book] [networks]
+#                                     (no step named: the first three, in this order)
 #
 # Every step ends with a rebuild; the run ends by printing the engine's start-up message (the
 # prior weights it holds) and the size of the opening library. The time each step took goes to
@@ -19,6 +21,19 @@
 #   TUNE_SECONDS      time given to tune                        [2400]
 #   TUNE_GAMES        games of the tune subset                  [1500]
 #   TUNE_COLLECTION   collection the subset is taken from       [tygem-01]
+#   NET_POLICY_GAMES  games of each training collection whose every position is a policy
+#                     record                                    [3000]
+#   NET_VALUE_POSITIONS  positions drawn from every training game as value records [5]
+#   NET_TEST_GAMES    games of tygem-11 whose positions are the held-out records [1000]
+#   NET_GATHER_JOBS   gathering processes at once               [6]
+#   NET_NETWORKS      networks to train, in this order          [policy_blas value policy_opencl]
+#   NET_TRAIN_SECONDS training time given to each network in this run [3600]
+#   NET_THREADS       threads of the trainer                    [6]
+#   NET_PHASES        phases of the networks step               [gather train export]
+#
+# The networks step keeps its records and checkpoints in $SCRATCH/networks: gathering skips a
+# collection whose records are complete, and training resumes from the last checkpoint, so a
+# training that takes longer than one run goes on in the next.
 #
 # The shipped opening library was made by `datagen/make_data.sh book` (all eleven collections).
 set -euo pipefail
@@ -33,6 +48,15 @@ PLAYOUT_WEIGHTS=${PLAYOUT_WEIGHTS:-sltune}
 TUNE_SECONDS=${TUNE_SECONDS:-2400}
 TUNE_GAMES=${TUNE_GAMES:-1500}
 TUNE_COLLECTION=${TUNE_COLLECTION:-tygem-01}
+NET_POLICY_GAMES=${NET_POLICY_GAMES:-3000}
+NET_VALUE_POSITIONS=${NET_VALUE_POSITIONS:-5}
+NET_TEST_GAMES=${NET_TEST_GAMES:-1000}
+NET_GATHER_JOBS=${NET_GATHER_JOBS:-6}
+NET_NETWORKS=${NET_NETWORKS:-policy_blas value policy_opencl}
+NET_TRAIN_SECONDS=${NET_TRAIN_SECONDS:-3600}
+NET_THREADS=${NET_THREADS:-6}
+NET_PHASES=${NET_PHASES:-gather train export}
+PYTHON=/usr/bin/python3
 COLLECTIONS=(tygem-01 tygem-02 tygem-03 tygem-04 tygem-05 tygem-06 tygem-07 tygem-08 tygem-09
              tygem-10 tygem-11)
 # The trainers learn from all but the last collection, which stays held out for measuring the
@@ -187,7 +211,66 @@ step_book() {
     rebuild
 }
 
-# d. What the engine now holds.
+# d. Network weights. Records: nettune on each training collection in a folder of its own
+# (every position of its first NET_POLICY_GAMES shuffled games for the policy networks,
+# NET_VALUE_POSITIONS positions of every game for the value network), and on the first
+# NET_TEST_GAMES games of tygem-11 for the held-out records. Then each network trains for its
+# time, resuming, and the weights are exported into network/data/.
+gather_collection() {
+    local name=$1 folder=$SCRATCH/networks/records/$1
+    [[ -s $folder/nettune_policy.bin && -s $folder/nettune_value.bin ]] && return 0
+    rm -rf "$folder" && mkdir -p "$folder"
+    xz -dc "$GAMES_DIR/$name.sgf.xz" >"$folder/games.sgf"
+    (cd "$folder" && echo "nettune games.sgf $NET_POLICY_GAMES $NET_VALUE_POSITIONS 0" |
+        nice -n 5 "$ENGINE" --gtp --noponder --threads 1 >nettune.log 2>&1)
+    rm -f "$folder/games.sgf"
+    grep -E "positions\.$" "$folder/nettune.log" | sed "s/^/$name: /"
+}
+
+gather_held_out() {
+    local folder=$SCRATCH/networks/records/held-out
+    [[ -s $folder/nettune_policy_test.bin ]] && return 0
+    rm -rf "$folder" && mkdir -p "$folder"
+    # head ends the pipe early on purpose.
+    (xz -dc "$GAMES_DIR/tygem-11.sgf.xz" || true) | head -n "$NET_TEST_GAMES" >"$folder/games.sgf"
+    (cd "$folder" && echo "nettune games.sgf 0 0 $NET_TEST_GAMES" |
+        nice -n 5 "$ENGINE" --gtp --noponder --threads 1 >nettune.log 2>&1)
+    grep -E "positions\.$" "$folder/nettune.log" | sed "s/^/held-out: /"
+}
+
+step_networks() {
+    local records=$SCRATCH/networks/records phase name
+    for phase in $NET_PHASES; do
+        case $phase in
+        gather)
+            export -f gather_collection gather_held_out
+            export SCRATCH GAMES_DIR ENGINE NET_POLICY_GAMES NET_VALUE_POSITIONS NET_TEST_GAMES
+            printf '%s\n' held-out "${TRAIN_COLLECTIONS[@]}" |
+                xargs -P "$NET_GATHER_JOBS" -I{} bash -c \
+                    'if [[ {} == held-out ]]; then gather_held_out; else gather_collection {}; fi' |
+                tee -a "$LOG" >&2
+            ;;
+        train)
+            for name in $NET_NETWORKS; do
+                "$PYTHON" "$REPO/datagen/network/train.py" --network "$name" --records "$records" \
+                    --checkpoints "$SCRATCH/networks/checkpoints" --seconds "$NET_TRAIN_SECONDS" \
+                    --threads "$NET_THREADS" 2>&1 | tee -a "$LOG" >&2
+            done
+            ;;
+        export)
+            for name in $NET_NETWORKS; do
+                "$PYTHON" "$REPO/datagen/network/export.py" --network "$name" --records "$records" \
+                    --checkpoints "$SCRATCH/networks/checkpoints" --out "$REPO/network/data" 2>&1 |
+                    tee -a "$LOG" >&2
+            done
+            rebuild
+            ;;
+        *) fail "unknown networks phase $phase" ;;
+        esac
+    done
+}
+
+# e. What the engine now holds.
 report() {
     log "start-up: $(echo quit | "$ENGINE" --gtp --noponder 2>&1 >/dev/null | grep 'weights loaded')"
     log "opening library: $(grep -c '^{0x' "$REPO/book/BookData.h" || true) positions"
@@ -198,8 +281,8 @@ main() {
     [[ ${#steps[@]} -gt 0 ]] || steps=(playout prior book)
     for step in "${steps[@]}"; do
         case $step in
-        playout | prior | book) ;;
-        *) echo "usage: $0 [playout] [prior] [book]" >&2; exit 2 ;;
+        playout | prior | book | networks) ;;
+        *) echo "usage: $0 [playout] [prior] [book] [networks]" >&2; exit 2 ;;
         esac
     done
     mkdir -p "$SCRATCH" "$(dirname "$LOG")"

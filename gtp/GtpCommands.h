@@ -42,6 +42,9 @@ void gtp_sltune(GameState& game, int id, const std::string& command);
 
 // Opening library from the SGF collection named by the first argument, written as BookData.h.
 void gtp_bookgen(GameState& game, int id, const std::string& command);
+// Network training records from the SGF collection named by the first argument, written to
+// files in the working directory; optional counts after it choose the sampling.
+void gtp_nettune(GameState& game, int id, const std::string& command);
 
 // SearchCommands.cpp: the commands that search (move generation, self-play, pondering after a
 // clock report) and the win-rate estimates.

@@ -48,7 +48,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"kgs-time_settings", gtp_kgs_time_settings}, // GameCommands.cpp
     {"tune", gtp_tune},                       // ToolCommands.cpp
     {"pn", nullptr},                          // ToolCommands.cpp
-    {"nettune", nullptr},                     // ToolCommands.cpp
+    {"nettune", gtp_nettune},                 // ToolCommands.cpp
     {"netbench", nullptr},                    // ToolCommands.cpp
     {"bookgen", gtp_bookgen},                 // ToolCommands.cpp
     {"printsgf", gtp_printsgf},               // RecordCommands.cpp

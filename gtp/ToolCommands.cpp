@@ -7,6 +7,8 @@
 #include "book/BookGenerator.h"
 #include "gtp/GtpArguments.h"
 #include "gtp/GtpCommands.h"
+#include "gtp/GtpOutput.h"
+#include "network/NetTuner.h"
 #include "playout/Playout.h"
 #include "playout/PlayoutPolicyTrainer.h"
 #include "playout/PriorWeights.h"
@@ -67,4 +69,35 @@ void gtp_bookgen(GameState& /*game*/, int /*id*/, const std::string& command) {
     } catch (const std::exception& error) {
         log_printf("bookgen: cannot read \"%s\": %s\n", file_name.c_str(), error.what());
     }
+}
+
+void gtp_nettune(GameState& /*game*/, int id, const std::string& command) {
+    // nettune FILE [POLICY_GAMES [VALUE_POSITIONS [TEST_GAMES]]]: a count left out keeps its
+    // default (every game, every position, no testing games).
+    std::istringstream words = argument_stream(command);
+    std::string file_name;
+    words >> file_name;
+    NetSampling sampling;
+    for (unsigned* count : {&sampling.policy_games, &sampling.value_positions, &sampling.test_games}) {
+        std::string word;
+        if (!(words >> word)) {
+            break;
+        }
+        const bool digits = !word.empty() && word.size() <= 9
+                            && word.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits) {
+            gtp_fail_printf(id, "syntax not understood");
+            return;
+        }
+        *count = static_cast<unsigned>(std::stoul(word));
+    }
+    try {
+        NetTuner tuner;
+        tuner.tune(file_name, sampling);
+    } catch (const std::exception& error) {
+        log_printf("nettune: cannot read \"%s\": %s\n", file_name.c_str(), error.what());
+        gtp_fail_printf(id, "cannot read file");
+        return;
+    }
+    gtp_printf(id, "%s", "");
 }

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
+#include "network/NetworkSymmetry.h"
 #include "search/ScoredMove.h"
 
 class FastState;
 class UCTTreeNode;
+
+// One input plane: a bit per point, in point index order.
+using NetworkPlane = std::bitset<NETWORK_POINTS>;
+// The 32 planes of one position, as either network reads them.
+using NetworkPlanes = std::vector<NetworkPlane>;
 
 // How an evaluation treats the eight board symmetries.
 enum SymmetryMode : int {
@@ -33,6 +40,13 @@ public:
     // One (probability, vertex) per empty point, in point order; `symmetry` (0..7) is read by
     // SYMMETRY_FIXED only (-1 elsewhere). Empty on boards other than 19x19.
     std::vector<ScoredMove> evaluate_policy(const FastState& state, SymmetryMode mode, int symmetry);
+
+    // Input planes of a 19x19 position, seen from the side to move. `planes` is resized to 32
+    // planes (callers pass it empty). When `ladder` is given, it is pointed at the ladder plane
+    // inside `planes`: the escapes of own strings in atari that the ladder reading catches.
+    static void gather_policy_planes(const FastState& state, NetworkPlanes& planes,
+                                     const NetworkPlane** ladder);
+    static void gather_value_planes(const FastState& state, NetworkPlanes& planes);
 
 #ifdef USE_OPENCL
     // Starts one policy evaluation of `node` under one symmetry; when it completes, the node gets

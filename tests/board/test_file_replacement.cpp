@@ -96,3 +96,32 @@ TEST_F(FileReplacementTest, RefusesWhatCannotBeAFileAndLeavesNoTrace) {
     EXPECT_TRUE(fs::is_empty(folder / "sub"));
     EXPECT_EQ(entries(), (std::vector<std::string>{"dangling.sgf", "pipe.sgf", "sub"}));
 }
+
+TEST_F(FileReplacementTest, StreamedFileAppearsOnlyWhenCommitted) {
+    const fs::path file = folder / "records.bin";
+    std::ofstream(file) << "old";
+    {
+        FileReplacement replacement(file.string());
+        ASSERT_TRUE(replacement.good());
+        EXPECT_TRUE(replacement.write("....", 4));
+        EXPECT_TRUE(replacement.write("body", 4));
+        EXPECT_TRUE(replacement.write_at(0, "HEAD", 4));
+        EXPECT_EQ(content(file), "old") << "the old file stays until the commit";
+        EXPECT_EQ(entries().size(), 2u) << "the temporary file sits beside it";
+        EXPECT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(content(file), "HEADbody");
+    EXPECT_EQ(entries(), std::vector<std::string>{"records.bin"});
+
+    {
+        FileReplacement abandoned(file.string());
+        EXPECT_TRUE(abandoned.write("half", 4));
+    }
+    EXPECT_EQ(content(file), "HEADbody") << "a replacement given up leaves the old file whole";
+    EXPECT_EQ(entries(), std::vector<std::string>{"records.bin"});
+
+    FileReplacement refused(folder.string());
+    EXPECT_FALSE(refused.good());
+    EXPECT_FALSE(refused.write("x", 1));
+    EXPECT_FALSE(refused.commit());
+}

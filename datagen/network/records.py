@@ -1,0 +1,70 @@
+"""Reading the record files that the engine's nettune writes (format in datagen/README.md)."""
+
+import numpy as np
+
+HEADER_BYTES = 32
+PACKED_PLANE_BYTES = 1444
+VERSION = 1
+KINDS = {b"VTKPOLIC": ("policy", 1456), b"VTKVALUE": ("value", 1452)}
+
+
+class RecordFile:
+    """One record file, mapped into memory: records are read where they lie."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            header = f.read(HEADER_BYTES)
+        if len(header) < HEADER_BYTES or header[:8] not in KINDS:
+            raise ValueError(f"{path}: not a record file")
+        self.kind, expected_size = KINDS[header[:8]]
+        version, size = np.frombuffer(header[8:16], "<u4")
+        (count,) = np.frombuffer(header[16:24], "<u8")
+        if version != VERSION or size != expected_size:
+            raise ValueError(f"{path}: version {version}, record size {size} not understood")
+        self.path = path
+        self.count = int(count)
+        self.data = np.memmap(path, np.uint8, "r", HEADER_BYTES, (self.count, int(size)))
+
+    def planes(self, rows):
+        """The 32 x 361 planes of the records at the given rows, as 0/1 bytes."""
+        packed = self.data[rows, :PACKED_PLANE_BYTES]
+        bits = np.unpackbits(packed, axis=1, bitorder="little")[:, : 32 * 361]
+        return bits.reshape(len(rows), 32, 361)
+
+    def fields(self, rows):
+        """The int32 fields after the planes: (move, next move, move after next) for policy
+        records, (moves played, side to move won) for value records."""
+        raw = np.ascontiguousarray(self.data[rows, PACKED_PLANE_BYTES:])
+        return raw.view("<i4").reshape(len(rows), -1)
+
+
+class RecordSet:
+    """Several files of one kind read as one sequence of records."""
+
+    def __init__(self, paths):
+        self.files = [RecordFile(p) for p in paths]
+        self.files = [f for f in self.files if f.count > 0]
+        kinds = {f.kind for f in self.files}
+        if len(kinds) > 1:
+            raise ValueError("policy and value records mixed")
+        self.kind = kinds.pop() if kinds else None
+        self.starts = np.cumsum([0] + [f.count for f in self.files])
+        self.count = int(self.starts[-1])
+
+    def read(self, rows):
+        """Planes and fields of the given global rows (any order), in that order."""
+        rows = np.asarray(rows)
+        planes = np.empty((len(rows), 32, 361), np.uint8)
+        fields = None
+        which = np.searchsorted(self.starts, rows, side="right") - 1
+        for f_index in np.unique(which):
+            pick = np.nonzero(which == f_index)[0]
+            local = rows[pick] - self.starts[f_index]
+            order = np.argsort(local)  # reading in file order keeps the disk access sequential
+            f = self.files[f_index]
+            planes[pick[order]] = f.planes(local[order])
+            values = f.fields(local[order])
+            if fields is None:
+                fields = np.empty((len(rows), values.shape[1]), np.int32)
+            fields[pick[order]] = values
+        return planes, fields

@@ -1,0 +1,65 @@
+#include "network/TrainingRecords.h"
+
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "records are written in host order");
+
+namespace {
+
+std::array<std::uint8_t, TRAINING_HEADER_BYTES> header(TrainingRecordKind kind, std::uint64_t count) {
+    std::array<std::uint8_t, TRAINING_HEADER_BYTES> bytes{};
+    const char* name = kind == TrainingRecordKind::POLICY ? "VTKPOLIC" : "VTKVALUE";
+    const std::uint32_t version = TRAINING_RECORD_VERSION;
+    const std::uint32_t size = kind == TrainingRecordKind::POLICY ? POLICY_RECORD_BYTES : VALUE_RECORD_BYTES;
+    std::memcpy(bytes.data(), name, 8);
+    std::memcpy(bytes.data() + 8, &version, 4);
+    std::memcpy(bytes.data() + 12, &size, 4);
+    std::memcpy(bytes.data() + 16, &count, 8);
+    return bytes;
+}
+
+}  // namespace
+
+PackedPlanes pack_planes(const NetworkPlanes& planes) {
+    PackedPlanes packed{};
+    for (int p = 0; p < NETWORK_INPUT_PLANES && p < static_cast<int>(planes.size()); p++) {
+        for (int i = 0; i < NETWORK_POINTS; i++) {
+            if (planes[p].test(i)) {
+                const int bit = p * NETWORK_POINTS + i;
+                packed[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+            }
+        }
+    }
+    return packed;
+}
+
+TrainingRecordWriter::TrainingRecordWriter(const std::string& file_name, TrainingRecordKind record_kind)
+    : file(file_name), kind(record_kind) {
+    const auto bytes = header(kind, 0);
+    file.write(bytes.data(), bytes.size());
+}
+
+bool TrainingRecordWriter::add(const NetworkPlanes& planes, const std::int32_t* fields, int field_count) {
+    const PackedPlanes packed = pack_planes(planes);
+    if (!file.write(packed.data(), packed.size()) || !file.write(fields, sizeof(std::int32_t) * field_count)) {
+        return false;
+    }
+    records++;
+    return true;
+}
+
+bool TrainingRecordWriter::add_policy(const NetworkPlanes& planes, int move, int next_move, int move_after_next) {
+    const std::int32_t fields[3] = {move, next_move, move_after_next};
+    return add(planes, fields, 3);
+}
+
+bool TrainingRecordWriter::add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won) {
+    const std::int32_t fields[2] = {moves_played, side_to_move_won ? 1 : 0};
+    return add(planes, fields, 2);
+}
+
+bool TrainingRecordWriter::finish() {
+    const auto bytes = header(kind, records);
+    return file.write_at(0, bytes.data(), bytes.size()) && file.commit();
+}

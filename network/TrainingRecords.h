@@ -1,0 +1,54 @@
+// The binary files of network training records: what nettune writes and the network trainer reads.
+//
+// A file is a 32-byte header followed by records of one fixed size, all little-endian:
+//   header: 8 bytes format name ("VTKPOLIC" or "VTKVALUE"), uint32 version (1), uint32 record
+//           size in bytes, uint64 record count, 8 bytes zero;
+//   planes: the 32 input planes of the position packed bit by bit, 32 * 361 bits in 1444 bytes:
+//           bit p * 361 + i (plane p, point index i) is bit (p * 361 + i) mod 8 of byte
+//           (p * 361 + i) div 8;
+//   policy record (1456 bytes): the policy planes, then int32 move, next move, move after next
+//           (point indices);
+//   value record (1452 bytes): the value planes, then int32 moves played before the position,
+//           int32 result (1 when the side to move won the game, 0 when it lost).
+// The count is written last, when the file is complete; until then the file lies under a
+// temporary name.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "board/FileReplacement.h"
+#include "network/Network.h"
+
+inline constexpr int TRAINING_RECORD_VERSION = 1;
+inline constexpr int TRAINING_HEADER_BYTES = 32;
+inline constexpr int PACKED_PLANE_BYTES = (NETWORK_INPUT_PLANES * NETWORK_POINTS + 7) / 8;
+inline constexpr int POLICY_RECORD_BYTES = PACKED_PLANE_BYTES + 3 * 4;
+inline constexpr int VALUE_RECORD_BYTES = PACKED_PLANE_BYTES + 2 * 4;
+
+enum class TrainingRecordKind { POLICY, VALUE };
+
+using PackedPlanes = std::array<std::uint8_t, PACKED_PLANE_BYTES>;
+
+PackedPlanes pack_planes(const NetworkPlanes& planes);
+
+// One record file, streamed: records go to disk as they are added, so memory stays flat.
+class TrainingRecordWriter {
+public:
+    TrainingRecordWriter(const std::string& file_name, TrainingRecordKind kind);
+
+    bool good() const { return file.good(); }
+    std::uint64_t count() const { return records; }
+    bool add_policy(const NetworkPlanes& planes, int move, int next_move, int move_after_next);
+    bool add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won);
+    // Writes the count into the header and renames the file into place.
+    bool finish();
+
+private:
+    bool add(const NetworkPlanes& planes, const std::int32_t* fields, int field_count);
+
+    FileReplacement file;
+    TrainingRecordKind kind;
+    std::uint64_t records = 0;
+};

@@ -1,0 +1,209 @@
+// Gathering network training records from game collections, and the files they are written to.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "network/NetTuner.h"
+#include "network/TrainingRecords.h"
+#include "sgf/SgfNode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordFileContents {
+    std::string name;
+    std::uint32_t version = 0;
+    std::uint32_t record_size = 0;
+    std::uint64_t count = 0;
+    std::vector<std::vector<std::uint8_t>> records;
+
+    // The int32 field after the planes.
+    std::int32_t field(std::size_t record, int index) const {
+        std::int32_t value;
+        std::memcpy(&value, records[record].data() + PACKED_PLANE_BYTES + 4 * index, 4);
+        return value;
+    }
+};
+
+RecordFileContents read_records(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> header(TRAINING_HEADER_BYTES);
+    in.read(header.data(), TRAINING_HEADER_BYTES);
+    RecordFileContents file;
+    file.name.assign(header.data(), 8);
+    std::memcpy(&file.version, header.data() + 8, 4);
+    std::memcpy(&file.record_size, header.data() + 12, 4);
+    std::memcpy(&file.count, header.data() + 16, 8);
+    std::vector<std::uint8_t> record(file.record_size);
+    while (file.record_size > 0 && in.read(reinterpret_cast<char*>(record.data()), file.record_size)) {
+        file.records.push_back(record);
+    }
+    return file;
+}
+
+// Runs each test in a folder of its own, where the gatherer writes its files.
+class NetTunerTest : public testing::Test {
+protected:
+    NetTunerTest() {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / ("vantok_nettune_" + std::to_string(::getpid()) + "_" + test->name());
+        fs::create_directories(folder);
+        previous = fs::current_path();
+        fs::current_path(folder);
+    }
+    ~NetTunerTest() override {
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    // Gathers from a collection of the given games; the summary lines land in `summary`.
+    NetGatheringCounts gather(const std::vector<std::string>& games, const NetSampling& sampling = {}) {
+        std::ofstream(folder / "games.sgf") << [&] {
+            std::string text;
+            for (const auto& game : games) {
+                text += game + "\n";
+            }
+            return text;
+        }();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        NetTuner tuner;
+        const NetGatheringCounts counts = tuner.gather_training_data((folder / "games.sgf").string(), sampling);
+        summary = testing::internal::GetCapturedStdout();
+        log = testing::internal::GetCapturedStderr();
+        return counts;
+    }
+
+    fs::path folder;
+    fs::path previous;
+    std::string summary;
+    std::string log;
+};
+
+const std::string FIVE_MOVES = "(;GM[1]SZ[19]KM[7.5]RE[W+R];B[pd];W[dp];B[pp];W[dd];B[fq])";
+
+}  // namespace
+
+TEST_F(NetTunerTest, GameOfMMovesGivesMMinusTwoRecordsOfEachKind) {
+    const NetGatheringCounts counts = gather({FIVE_MOVES});
+    EXPECT_EQ(counts.training_positions, 3u);
+    EXPECT_EQ(counts.testing_positions, 0u);
+    EXPECT_EQ(summary, "3 training positions.\n0 testing positions.\n");
+    EXPECT_NE(log.find("Total games in file: 1\nShuffling...\n"), std::string::npos);
+    EXPECT_NE(log.find("Gathering pass done.\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(POLICY_TESTING_FILE));
+
+    const RecordFileContents policy = read_records(POLICY_TRAINING_FILE);
+    EXPECT_EQ(policy.name, "VTKPOLIC");
+    EXPECT_EQ(policy.version, 1u);
+    EXPECT_EQ(policy.record_size, static_cast<std::uint32_t>(POLICY_RECORD_BYTES));
+    ASSERT_EQ(policy.count, 3u);
+    ASSERT_EQ(policy.records.size(), 3u);
+    const RecordFileContents value = read_records(VALUE_TRAINING_FILE);
+    EXPECT_EQ(value.name, "VTKVALUE");
+    EXPECT_EQ(value.record_size, static_cast<std::uint32_t>(VALUE_RECORD_BYTES));
+    ASSERT_EQ(value.records.size(), 3u);
+
+    // Each record holds the position's planes and the moves from there; white won the game.
+    SgfNode root;
+    root.load_text(FIVE_MOVES.substr(2));
+    const std::vector<int> moves = root.main_line_moves();
+    for (std::size_t t = 0; t < 3; t++) {
+        const HistoryState& state = root.state_at(static_cast<int>(t) - 1);
+        NetworkPlanes planes;
+        Network::gather_policy_planes(state, planes, nullptr);
+        const PackedPlanes expected = pack_planes(planes);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), policy.records[t].begin())) << t;
+        EXPECT_EQ(policy.field(t, 0), point_index(moves[t]));
+        EXPECT_EQ(policy.field(t, 1), point_index(moves[t + 1]));
+        EXPECT_EQ(policy.field(t, 2), point_index(moves[t + 2]));
+
+        planes.clear();
+        Network::gather_value_planes(state, planes);
+        const PackedPlanes expected_value = pack_planes(planes);
+        EXPECT_TRUE(std::equal(expected_value.begin(), expected_value.end(), value.records[t].begin())) << t;
+        EXPECT_EQ(value.field(t, 0), static_cast<std::int32_t>(t));
+        EXPECT_EQ(value.field(t, 1), t % 2 == 1 ? 1 : 0) << "white moves at odd t";
+    }
+    // Q16 is column 15, row 15.
+    EXPECT_EQ(policy.field(0, 0), 15 * 19 + 15);
+}
+
+TEST_F(NetTunerTest, GamesThatGiveFewerRecords) {
+    struct Case {
+        const char* name;
+        std::string game;
+        std::uint64_t records;
+    };
+    const Case cases[] = {
+        {"handicap", "(;GM[1]SZ[19]HA[2]AB[pd][dp]RE[B+R];W[pp];B[dd];W[fq];B[qf])", 0},
+        {"no result", "(;GM[1]SZ[19];B[pd];W[dp];B[pp];W[dd];B[fq])", 0},
+        {"a 9x9 game", "(;GM[1]SZ[9]RE[B+R];B[ee];W[cc];B[gg];W[cg];B[gc])", 0},
+        {"a pass as the third move", "(;GM[1]SZ[19]RE[B+R];B[pd];W[dp];B[];W[dd];B[fq])", 0},
+        {"a pass as the fifth move", "(;GM[1]SZ[19]RE[B+R];B[pd];W[dp];B[pp];W[dd];B[];W[fq];B[qf])", 2},
+        {"a played pass followed by two stones", "(;GM[1]SZ[19]RE[B+R];B[];W[dp];B[pp];W[dd];B[fq])", 2},
+        {"an illegal main-line move", "(;GM[1]SZ[19]RE[B+R];B[pd];W[pd];B[pp];W[dd];B[fq])", 0},
+    };
+    for (const Case& c : cases) {
+        const NetGatheringCounts counts = gather({c.game});
+        EXPECT_EQ(counts.training_positions, c.records) << c.name;
+        EXPECT_EQ(counts.policy_records, c.records) << c.name;
+        EXPECT_EQ(read_records(POLICY_TRAINING_FILE).records.size(), c.records) << c.name;
+    }
+}
+
+TEST_F(NetTunerTest, CollectionWithoutGamesWritesEmptyFiles) {
+    const NetGatheringCounts counts = gather({"not a game record"});
+    EXPECT_EQ(counts.training_positions, 0u);
+    EXPECT_EQ(summary, "0 training positions.\n0 testing positions.\n");
+    EXPECT_NE(log.find("Gathering pass done.\n"), std::string::npos);
+    const RecordFileContents policy = read_records(POLICY_TRAINING_FILE);
+    EXPECT_EQ(policy.name, "VTKPOLIC");
+    EXPECT_EQ(policy.count, 0u);
+}
+
+TEST_F(NetTunerTest, SamplingChoosesWhereEachGameGoes) {
+    std::vector<std::string> games(250, FIVE_MOVES);
+    NetSampling sampling;
+    sampling.test_games = 10;
+    sampling.policy_games = 40;
+    sampling.value_positions = 1;
+    const NetGatheringCounts counts = gather(games, sampling);
+    // Testing games give every position to both testing files.
+    EXPECT_EQ(counts.testing_positions, 30u);
+    EXPECT_EQ(read_records(POLICY_TESTING_FILE).count, 30u);
+    EXPECT_EQ(read_records(VALUE_TESTING_FILE).count, 30u);
+    // Of the other 240, 40 give every position to the policy file, each one drawn position to the
+    // value file; a position drawn from a policy game counts once. The record counts cover both sets.
+    EXPECT_EQ(counts.policy_records, 30u + 120u);
+    EXPECT_EQ(counts.value_records, 30u + 240u);
+    EXPECT_EQ(read_records(POLICY_TRAINING_FILE).count, 120u);
+    EXPECT_EQ(read_records(VALUE_TRAINING_FILE).count, 240u);
+    EXPECT_EQ(counts.training_positions, 120u + 200u);
+    EXPECT_EQ(summary, "320 training positions.\n30 testing positions.\n");
+    // Progress after every hundredth game only.
+    EXPECT_NE(log.find("Game 100, "), std::string::npos);
+    EXPECT_NE(log.find("Game 200, "), std::string::npos);
+    EXPECT_EQ(log.find("Game 250, "), std::string::npos);
+}
+
+TEST_F(NetTunerTest, UnwritableFileEndsThePassWithoutFiles) {
+    fs::create_directory(VALUE_TRAINING_FILE);
+    const NetGatheringCounts counts = gather({FIVE_MOVES});
+    EXPECT_EQ(counts.training_positions, 0u);
+    EXPECT_EQ(summary, "0 training positions.\n0 testing positions.\n");
+    EXPECT_NE(log.find("Gathering stopped"), std::string::npos);
+    EXPECT_FALSE(fs::exists(POLICY_TRAINING_FILE)) << "no half-made record set is left";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
