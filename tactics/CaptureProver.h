@@ -15,7 +15,7 @@
 // the prover; it is freed on every way out, exceptions included.
 class CaptureProver {
 public:
-    // Searches an expansion per iteration, at most this many per group.
+    // Expansions of one group's search at most (one per iteration); an unsolved one reports 5000.
     static constexpr int MAX_ITERATIONS = 4999;
 
     // Copies the position with its hash histories, so that the game's positions count for superko.

@@ -30,7 +30,7 @@ public:
     ProofNode(const ProofNode&) = delete;
     ProofNode& operator=(const ProofNode&) = delete;
     ProofNode(ProofNode&&) noexcept = default;
-    ProofNode& operator=(ProofNode&&) noexcept = default;
+    ProofNode& operator=(ProofNode&&) = delete;
     ~ProofNode();
 
     int32_t get_proof() const { return proof; }
