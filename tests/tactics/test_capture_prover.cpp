@@ -171,14 +171,13 @@ TEST(CaptureProverGroup, AnUnsettledGroupStopsAtTheCap) {
     // expansions and reports 5000. Progress lines, if the search took long enough, carry N.
     const HistoryState state = position_from_diagram(
         {
-            ". . . . .",
-            ". . . . .",
-            ". X X . .",
-            ". . . . .",
-            ". . . . .",
+            ". . . .",
+            ". . . .",
+            ". X X .",
+            ". . . .",
         },
         WHITE);
-    const std::vector<std::string> lines = group_lines(state, "B3");
+    const std::vector<std::string> lines = group_lines(state, "B2");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(result_line(lines).find(" Iter: 5000 PV: "), std::string::npos) << result_line(lines);
     for (std::size_t i = 1; i + 1 < lines.size(); i++) {
