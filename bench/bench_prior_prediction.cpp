@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/BenchSetup.h"
@@ -16,7 +15,6 @@
 #include "playout/PlayoutPatternTable.h"
 #include "playout/PriorWeights.h"
 #include "playout/TeamGathering.h"
-#include "search/ThreadPool.h"
 
 namespace {
 
@@ -42,7 +40,7 @@ void BM_PriorPrediction(benchmark::State& state) {
     }
     use_engine_defaults();
     ZobristKeys::init_engine_keys();
-    Utils::thread_pool.initialize(std::thread::hardware_concurrency());
+    start_thread_pool();
     PlayoutPatternTable::get_instance();
     const PriorWeights& weights = PriorWeights::get_instance();
 

@@ -12,7 +12,14 @@
 
 // For the pattern-code members (playout/PlayoutPattern.cpp).
 struct MoveCandidate;
+class OwnershipStats;
 class PlayoutPatternTable;
+
+// The prior model's two maps of one position (Board::prior_maps).
+struct PriorMaps {
+    std::vector<int> influence;
+    std::vector<int> territory;
+};
 
 // A plain value type: copied whole, never shared. Every operation keeps the strings, liberty counts,
 // neighbour words and the empty list exact and allocates nothing. Colour arguments are BLACK or
@@ -131,8 +138,9 @@ public:
     // A copy on which the stones that the playout ownership statistics call dead are EMPTY: black
     // stones owned by black in under 20% of the playouts, white ones in over 80%. Only the colours
     // change (strings, counts and lists are stale), which is enough for the maps. With no playout
-    // counted, every stone stays.
+    // counted, every stone stays. Without an argument the statistics are the process-wide ones.
     Board copy_without_dead_stones() const;
+    Board copy_without_dead_stones(const OwnershipStats& ownership) const;
     // Dilation and erosion of +128 (black stone) / -128 (white stone) starting values, one entry per
     // square (border squares stay 0): positive is black influence, negative white.
     std::vector<int> dilation_erosion_map(int dilations, int erosions) const;
@@ -144,6 +152,9 @@ public:
     // (influence) or 10 erosions (territory).
     std::vector<int> influence_map() const;
     std::vector<int> territory_map() const;
+    // Both maps at once, on the copy without the stones that `ownership` calls dead: the territory
+    // map is the influence map's state after its tenth erosion, so the steps before are shared.
+    PriorMaps prior_maps(const OwnershipStats& ownership) const;
 
     // ---- Prior-model patterns (playout/PriorPattern.cpp) ----
 

@@ -18,6 +18,83 @@ constexpr int STONE_INFLUENCE = 128;
 constexpr float DEAD_BLACK_SHARE = 0.2f;
 constexpr float DEAD_WHITE_SHARE = 0.8f;
 
+// The steps of the prior model's maps: the territory map stops where the influence map goes on.
+constexpr int INFLUENCE_DILATIONS = 5;
+constexpr int INFLUENCE_EROSIONS = 21;
+constexpr int TERRITORY_EROSIONS = 10;
+
+// A dilation-erosion map in the making: +128 / -128 on the stones, then steps applied in order,
+// each a function of the map before it and of the board's colours.
+struct InfluenceSteps {
+    const Board& board;
+    std::vector<int> map;
+    std::vector<int> next;
+
+    explicit InfluenceSteps(const Board& counted)
+        : board(counted), map(static_cast<std::size_t>(counted.num_squares), 0) {
+        for (int v = 0; v < board.num_squares; v++) {
+            if (board.square[v] == BLACK) {
+                map[v] = STONE_INFLUENCE;
+            } else if (board.square[v] == WHITE) {
+                map[v] = -STONE_INFLUENCE;
+            }
+        }
+        next = map;
+    }
+
+    void dilate(int count) {
+        for (int step = 0; step < count; step++) {
+            for (int v = 0; v < board.num_squares; v++) {
+                if (board.square[v] == BORDER) {
+                    continue;
+                }
+                int positive = 0;
+                int negative = 0;
+                for (int dir : board.dirs) {
+                    const int n = v + dir;
+                    if (board.square[n] != BORDER) {
+                        positive += map[n] > 0;
+                        negative += map[n] < 0;
+                    }
+                }
+                int value = map[v];
+                // Influence spreads only where the other colour has none: a point between both stays.
+                if (map[v] >= 0 && negative == 0) {
+                    value += positive;
+                }
+                if (map[v] <= 0 && positive == 0) {
+                    value -= negative;
+                }
+                next[v] = value;
+            }
+            std::swap(map, next);
+        }
+    }
+
+    void erode(int count) {
+        for (int step = 0; step < count; step++) {
+            for (int v = 0; v < board.num_squares; v++) {
+                if (board.square[v] == BORDER) {
+                    continue;
+                }
+                int value = map[v];
+                if (value != 0) {
+                    int against = 0;
+                    for (int dir : board.dirs) {
+                        const int n = v + dir;
+                        if (board.square[n] != BORDER) {
+                            against += value > 0 ? map[n] <= 0 : map[n] >= 0;
+                        }
+                    }
+                    value = value > 0 ? std::max(value - against, 0) : std::min(value + against, 0);
+                }
+                next[v] = value;
+            }
+            std::swap(map, next);
+        }
+    }
+};
+
 }  // namespace
 
 std::bitset<MAX_SQUARES> Board::reachable_points(int color) const {
@@ -73,9 +150,12 @@ float Board::quick_score(float komi) const {
 }
 
 Board Board::copy_without_dead_stones() const {
+    return copy_without_dead_stones(OwnershipStats::get_instance());
+}
+
+Board Board::copy_without_dead_stones(const OwnershipStats& ownership) const {
     Board copy = *this;
-    const OwnershipStats& stats = OwnershipStats::get_instance();
-    const int playouts = stats.playouts.load(std::memory_order_relaxed);
+    const int playouts = ownership.playouts.load(std::memory_order_relaxed);
     if (playouts == 0) {
         return copy;
     }
@@ -83,7 +163,7 @@ Board Board::copy_without_dead_stones() const {
         if (square[v] != BLACK && square[v] != WHITE) {
             continue;
         }
-        const float black_share = static_cast<float>(stats.black_owned[v].load(std::memory_order_relaxed))
+        const float black_share = static_cast<float>(ownership.black_owned[v].load(std::memory_order_relaxed))
                                   / static_cast<float>(playouts);
         if ((square[v] == BLACK && black_share < DEAD_BLACK_SHARE)
             || (square[v] == WHITE && black_share > DEAD_WHITE_SHARE)) {
@@ -94,72 +174,30 @@ Board Board::copy_without_dead_stones() const {
 }
 
 std::vector<int> Board::influence_map() const {
-    return copy_without_dead_stones().dilation_erosion_map(5, 21);
+    return copy_without_dead_stones().dilation_erosion_map(INFLUENCE_DILATIONS, INFLUENCE_EROSIONS);
 }
 
 std::vector<int> Board::territory_map() const {
-    return copy_without_dead_stones().dilation_erosion_map(5, 10);
+    return copy_without_dead_stones().dilation_erosion_map(INFLUENCE_DILATIONS, TERRITORY_EROSIONS);
+}
+
+PriorMaps Board::prior_maps(const OwnershipStats& ownership) const {
+    const Board copy = copy_without_dead_stones(ownership);
+    InfluenceSteps steps(copy);
+    steps.dilate(INFLUENCE_DILATIONS);
+    steps.erode(TERRITORY_EROSIONS);
+    PriorMaps maps;
+    maps.territory = steps.map;
+    steps.erode(INFLUENCE_EROSIONS - TERRITORY_EROSIONS);
+    maps.influence = std::move(steps.map);
+    return maps;
 }
 
 std::vector<int> Board::dilation_erosion_map(int dilations, int erosions) const {
-    std::vector<int> map(static_cast<std::size_t>(num_squares), 0);
-    for (int v = 0; v < num_squares; v++) {
-        if (square[v] == BLACK) {
-            map[v] = STONE_INFLUENCE;
-        } else if (square[v] == WHITE) {
-            map[v] = -STONE_INFLUENCE;
-        }
-    }
-
-    std::vector<int> next = map;
-    for (int step = 0; step < dilations; step++) {
-        for (int v = 0; v < num_squares; v++) {
-            if (square[v] == BORDER) {
-                continue;
-            }
-            int positive = 0;
-            int negative = 0;
-            for (int dir : dirs) {
-                const int n = v + dir;
-                if (square[n] != BORDER) {
-                    positive += map[n] > 0;
-                    negative += map[n] < 0;
-                }
-            }
-            int value = map[v];
-            // Influence spreads only where the other colour has none: a point between both stays.
-            if (map[v] >= 0 && negative == 0) {
-                value += positive;
-            }
-            if (map[v] <= 0 && positive == 0) {
-                value -= negative;
-            }
-            next[v] = value;
-        }
-        std::swap(map, next);
-    }
-
-    for (int step = 0; step < erosions; step++) {
-        for (int v = 0; v < num_squares; v++) {
-            if (square[v] == BORDER) {
-                continue;
-            }
-            int value = map[v];
-            if (value != 0) {
-                int against = 0;
-                for (int dir : dirs) {
-                    const int n = v + dir;
-                    if (square[n] != BORDER) {
-                        against += value > 0 ? map[n] <= 0 : map[n] >= 0;
-                    }
-                }
-                value = value > 0 ? std::max(value - against, 0) : std::min(value + against, 0);
-            }
-            next[v] = value;
-        }
-        std::swap(map, next);
-    }
-    return map;
+    InfluenceSteps steps(*this);
+    steps.dilate(dilations);
+    steps.erode(erosions);
+    return std::move(steps.map);
 }
 
 void Board::print_map(std::vector<int> map) const {

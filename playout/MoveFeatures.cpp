@@ -80,7 +80,7 @@ int shared_string_count(const Board& board, int vertex, int other) {
 }  // namespace
 
 void MoveFeatures::gather(const FastState& position, const std::vector<int>& influence,
-                          const std::vector<int>& territory, int vertex) {
+                          const std::vector<int>& territory, int vertex, const OwnershipStats& ownership) {
     features.reset();
     if (vertex == PASS) {
         // A pass has no ownership; its criticality counts as 0.
@@ -98,12 +98,11 @@ void MoveFeatures::gather(const FastState& position, const std::vector<int>& inf
     // Ownership: not a number without playouts, so that no class bound holds.
     float share = std::numeric_limits<float>::quiet_NaN();
     float criticality = std::numeric_limits<float>::quiet_NaN();
-    const OwnershipStats& stats = OwnershipStats::get_instance();
-    const int playouts = stats.playouts.load(std::memory_order_relaxed);
+    const int playouts = ownership.playouts.load(std::memory_order_relaxed);
     if (playouts > 0) {
-        const int black_owned = stats.black_owned[vertex].load(std::memory_order_relaxed);
-        const int winner_owned = stats.winner_owned[vertex].load(std::memory_order_relaxed);
-        const int black_wins = stats.black_wins.load(std::memory_order_relaxed);
+        const int black_owned = ownership.black_owned[vertex].load(std::memory_order_relaxed);
+        const int winner_owned = ownership.winner_owned[vertex].load(std::memory_order_relaxed);
+        const int black_wins = ownership.black_wins.load(std::memory_order_relaxed);
         share = static_cast<float>(black_owned) / static_cast<float>(playouts);
         if (color == WHITE) {
             share = 1.0f - share;

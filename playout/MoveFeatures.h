@@ -5,6 +5,7 @@
 #include <bitset>
 #include <vector>
 
+#include "playout/OwnershipStats.h"
 #include "playout/PriorWeightFile.h"
 
 class FastState;
@@ -48,8 +49,8 @@ struct MoveFeatures {
 
     // Fills the record for the move `vertex` (a legal empty point or PASS) of the side to move.
     // The maps are those of the position (Board::influence_map, Board::territory_map), and the
-    // ownership statistics must describe it (playouts run on it). Reads the statistics without a
-    // lock while playouts may add to them.
+    // ownership statistics (the process-wide ones unless given) must describe it (playouts run on
+    // it). Reads the statistics without a lock while playouts may add to them.
     void gather(const FastState& position, const std::vector<int>& influence, const std::vector<int>& territory,
-                int vertex);
+                int vertex, const OwnershipStats& ownership = OwnershipStats::get_instance());
 };

@@ -13,7 +13,14 @@ class Board;
 // lock. Readers read single counters, with no snapshot across them.
 class OwnershipStats {
 public:
-    // The one instance, created with all counters 0 on the first call (thread-safe).
+    // A private set, all counters 0, for a job whose positions must not share the process-wide
+    // counters (the prior-model trainer describes several positions at once).
+    OwnershipStats() = default;
+    OwnershipStats(const OwnershipStats&) = delete;
+    OwnershipStats& operator=(const OwnershipStats&) = delete;
+
+    // The process-wide instance that the search and its callers use, created with all counters
+    // 0 on the first call (thread-safe).
     static OwnershipStats& get_instance();
 
     // Clears every counter, one by one; playouts of other threads may go on adding meanwhile.
@@ -30,7 +37,4 @@ public:
     std::atomic<int32_t> playouts{0};
     std::atomic<int32_t> black_wins{0};
     std::atomic<double> score_sum{0.0};
-
-private:
-    OwnershipStats() = default;
 };

@@ -18,7 +18,7 @@ constexpr int FIRST_MOVES = 30;
 }  // namespace
 
 void Playout::play_to_end(FastState& position, bool more_passes, bool stop_when_decided,
-                          std::vector<PlayoutDecision>* recorder) {
+                          std::vector<PlayoutDecision>* recorder, OwnershipStats& ownership) {
     const int end_passes = more_passes ? 4 : 2;
     if (position.passes < end_passes) {
         const int cap = playout_end::move_cap(position.board_size);
@@ -43,7 +43,7 @@ void Playout::play_to_end(FastState& position, bool more_passes, bool stop_when_
         // Only the ownership counters need a winner for a tie; the record keeps the 0.
         black_won = (RandomSource::thread_instance().next() >> 63) == 0;
     }
-    OwnershipStats::get_instance().add_playout(position, black_won, result);
+    ownership.add_playout(position, black_won, result);
 
     finished = true;
     score = result;
@@ -72,14 +72,15 @@ float Playout::mc_owner(const FastState& position, int n, float* score_out) {
     return rate;
 }
 
-void Playout::mc_owner_task(int k, const FastState& position, std::atomic<float>& wins, std::atomic<float>& scores) {
+void Playout::mc_owner_task(int k, const FastState& position, std::atomic<float>& wins, std::atomic<float>& scores,
+                            OwnershipStats& ownership) {
     float task_wins = 0.0f;
     float task_scores = 0.0f;
     FastState copy;  // assigned afresh for every playout, keeping its lists' capacity
     for (int i = 0; i < k; i++) {
         copy = position;
         Playout playout;
-        playout.play_to_end(copy, true, false, nullptr);
+        playout.play_to_end(copy, true, false, nullptr, ownership);
         task_wins += playout.score_fraction > 0.0f ? 1.0f : playout.score_fraction == 0.0f ? 0.5f : 0.0f;
         task_scores += playout.score;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/BoardConstants.h"
+#include "playout/OwnershipStats.h"
 #include "playout/PlayoutDecision.h"
 
 class FastState;
@@ -25,22 +26,24 @@ public:
     std::array<std::bitset<MAX_SQUARES>, 2> first_moves{};
 
     // Plays `position` to the end with the playout policy (the position is changed), scores it
-    // and adds its ownership to OwnershipStats. The game ends after 2 passes in a row (4 with
-    // `more_passes`) or at 2 x N x N moves, or, with `stop_when_decided`, as soon as the stone
-    // lead reaches N x N / 3. The decisions are appended to `recorder` when one is given.
+    // and adds its ownership to `ownership` (the process-wide OwnershipStats unless given). The
+    // game ends after 2 passes in a row (4 with `more_passes`) or at 2 x N x N moves, or, with
+    // `stop_when_decided`, as soon as the stone lead reaches N x N / 3. The decisions are appended to `recorder` when one is given.
     // Allocates nothing once the position's scratch lists have grown.
     void play_to_end(FastState& position, bool more_passes, bool stop_when_decided,
-                     std::vector<PlayoutDecision>* recorder);
+                     std::vector<PlayoutDecision>* recorder,
+                     OwnershipStats& ownership = OwnershipStats::get_instance());
 
     // The win rate of the side to move over about n playouts on copies of `position`, spread
     // over the thread pool (the caller waits); the mean score, black's view, goes to `score_out`.
     // Runs Settings::threads tasks of ceil(n / threads) playouts each (at least one). Called from
     // outside the pool only: a pool task that waited for other tasks could wait forever.
     static float mc_owner(const FastState& position, int n, float* score_out = nullptr);
-    // One task of mc_owner: k playouts, their wins (a tie counts half) and scores added to the
-    // shared sums once at the end.
+    // One task of mc_owner: k playouts on the calling thread, their wins (a tie counts half) and
+    // scores added to the shared sums once at the end, their ownership to `ownership`.
     static void mc_owner_task(int k, const FastState& position, std::atomic<float>& wins,
-                              std::atomic<float>& scores);
+                              std::atomic<float>& scores,
+                              OwnershipStats& ownership = OwnershipStats::get_instance());
 
     // 200000 playout games over the thread pool from copies of `game`, timed; reports games per
     // second and per thread, the mean length and the mean score through log_printf. Called from

@@ -7,7 +7,8 @@
 #include "playout/TuneTeam.h"
 
 class HistoryState;
-class SgfNode;
+class OwnershipStats;
+struct PriorMaps;
 
 struct GatherCounts {
     int games = 0;         // game texts in the file
@@ -17,18 +18,16 @@ struct GatherCounts {
 // Appends a team for every sampled position of every game of the file (about a third of the
 // main-line positions, drawn from the calling thread's RandomSource, and the pass teams at the
 // end of games that do not end with a pass) and prints the progress through log_printf. Each
-// sampled position costs 64 ownership playouts on the thread pool, so this is called from outside
-// the pool only. Raises std::runtime_error "Error opening file" before anything is gathered.
+// sampled position costs 64 ownership playouts; the positions are described Settings::threads at
+// a time on the thread pool, so this is called from outside the pool only. The teams come in the
+// order of the games and of their positions whatever the thread count. Raises std::runtime_error
+// "Error opening file" before anything is gathered.
 GatherCounts gather_teams(const std::string& file_name, std::vector<TuneTeam>& teams);
-
-// The teams of one game tree whose positions are built (`fully_built` false when loading it
-// failed: then its main line ends at the last built node and it gives no end-of-game teams).
-// `candidates` is the running total of candidates, raised by every team appended.
-void gather_game_teams(const SgfNode& root, bool fully_built, std::vector<TuneTeam>& teams,
-                       long long& candidates);
+// The same for game texts already cut from a collection (SgfReader::split_file).
+GatherCounts gather_game_texts(const std::vector<std::string>& games, std::vector<TuneTeam>& teams);
 
 // The team of `position`: every legal move of the side to move with its features gathered on
-// the given maps and the current ownership statistics, the winner the index of `played`, or -1
-// when `played` is not among them.
-TuneTeam make_team(const HistoryState& position, const std::vector<int>& influence,
-                   const std::vector<int>& territory, int played);
+// the given maps and ownership statistics, the winner the index of `played`, or -1 when `played`
+// is not among them.
+TuneTeam make_team(const HistoryState& position, const PriorMaps& maps, const OwnershipStats& ownership,
+                   int played);

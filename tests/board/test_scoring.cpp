@@ -436,6 +436,32 @@ TEST_F(DeadStoneCopy, MapsLeaveDeadStonesOut) {
     EXPECT_NE(position.influence_map(), position.dilation_erosion_map(5, 21));
 }
 
+TEST_F(DeadStoneCopy, BothMapsAtOnceFromPrivateStatisticsMatchTheSeparateMaps) {
+    const Board position = board_from_diagram({
+        ". . . . . . . . .",
+        ". . O . . . . . .",
+        ". . . . . X . . .",
+        ". . . . X O X . .",
+        ". X . . . X . . .",
+        ". . . . . . . O .",
+        ". . O O . . . . .",
+        ". X . . . . . . .",
+        ". . . . . . . . .",
+    });
+    // The white stone surrounded in the middle is dead to private statistics; the process-wide
+    // ones, left empty, take nothing off.
+    OwnershipStats ownership;
+    ownership.playouts = 100;
+    ownership.black_owned[point(position, "F6")] = 97;
+    const PriorMaps maps = position.prior_maps(ownership);
+    const Board counted = position.copy_without_dead_stones(ownership);
+    EXPECT_EQ(counted.get_color(point(position, "F6")), EMPTY);
+    EXPECT_EQ(maps.influence, counted.dilation_erosion_map(5, 21));
+    EXPECT_EQ(maps.territory, counted.dilation_erosion_map(5, 10));
+    EXPECT_NE(maps.influence, position.influence_map()) << "the process-wide statistics were read";
+    EXPECT_NE(maps.influence, maps.territory);
+}
+
 // ---- Final score ----
 
 TEST(FinalScore, EmptyBoardWithoutDeadStoneRemoval) {

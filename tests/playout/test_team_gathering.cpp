@@ -2,14 +2,19 @@
 // played move as the winner, the pass teams at the end of a game, and the records it stops on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/HistoryState.h"
 #include "board/RandomSource.h"
+#include "gtp/Settings.h"
 #include "playout/MoveFeatures.h"
+#include "playout/OwnershipStats.h"
+#include "playout/Playout.h"
 #include "playout/TeamGathering.h"
 #include "sgf/SgfNode.h"
 #include "sgf/SgfReader.h"
@@ -203,4 +208,131 @@ TEST(TeamGathering, TeamsOfRealGamesHaveThePlayedMoveAsWinner) {
     }
     EXPECT_EQ(next, teams.size());
     EXPECT_GT(pass_teams, 0) << "the seed should keep some end-of-game team";
+}
+
+namespace {
+
+// The teams of a collection gathered the plain way, on this thread: every sampled position in
+// turn with the process-wide ownership statistics, its 64 playouts seeded from the draw that
+// sampled it, the two maps made one after the other and the features of each legal move
+// gathered on their own.
+std::vector<TuneTeam> teams_one_position_at_a_time(const std::string& file, std::int32_t seed) {
+    RandomSource draws(seed);
+    std::vector<TuneTeam> teams;
+    OwnershipStats& ownership = OwnershipStats::get_instance();
+    const auto describe = [&](const HistoryState& position, std::uint64_t draw) {
+        ownership.reset();
+        RandomSource::thread_instance() = RandomSource(static_cast<std::int32_t>(draw >> 33));
+        std::atomic<float> wins{0.0f};
+        std::atomic<float> scores{0.0f};
+        Playout::mc_owner_task(64, position, wins, scores);
+        return std::pair{position.influence_map(), position.territory_map()};
+    };
+    const auto team_of = [](const HistoryState& position, const std::vector<int>& influence,
+                            const std::vector<int>& territory, int played) {
+        TuneTeam team;
+        team.winner = -1;
+        const std::vector<int> moves = position.legal_moves(position.get_to_move());
+        for (std::size_t i = 0; i < moves.size(); i++) {
+            MoveFeatures features;
+            features.gather(position, influence, territory, moves[i]);
+            team.candidates.push_back(TuneCandidate::from_features(features));
+            team.winner = moves[i] == played ? static_cast<int>(i) : team.winner;
+        }
+        return team;
+    };
+    for (const std::string& game : SgfReader::split_file(file, SgfReader::ALL_GAMES)) {
+        SgfNode root;
+        root.load_text(game);
+        const SgfNode* node = &root;
+        for (int j = 0; j < root.main_line_length(); j++) {
+            const SgfNode* child = node->get_child(0);
+            const std::uint64_t draw = draws.next();
+            if (draw % 3 == 0) {
+                const HistoryState& position = node->get_state();
+                const auto [influence, territory] = describe(position, draw);
+                teams.push_back(team_of(position, influence, territory, child->move_for(position.get_to_move())));
+            }
+            node = child;
+        }
+        if (node->get_state().get_passes() == 0) {
+            const std::uint64_t pass_draw = draws.next();
+            const std::uint64_t reply_draw = draws.next();
+            if (pass_draw % 3 == 0 || reply_draw % 3 == 0) {
+                HistoryState position = node->get_state();
+                const auto [influence, territory] = describe(position, pass_draw);
+                if (pass_draw % 3 == 0) {
+                    teams.push_back(team_of(position, influence, territory, PASS));
+                }
+                position.play_move(PASS);
+                if (reply_draw % 3 == 0) {
+                    teams.push_back(team_of(position, influence, territory, PASS));
+                }
+            }
+        }
+    }
+    return teams;
+}
+
+void expect_same_teams(const std::vector<TuneTeam>& actual, const std::vector<TuneTeam>& expected,
+                       const std::string& label) {
+    ASSERT_EQ(actual.size(), expected.size()) << label;
+    for (std::size_t t = 0; t < actual.size(); t++) {
+        EXPECT_EQ(actual[t].winner, expected[t].winner) << label << ", team " << t;
+        ASSERT_EQ(actual[t].candidates.size(), expected[t].candidates.size()) << label << ", team " << t;
+        for (std::size_t c = 0; c < actual[t].candidates.size(); c++) {
+            const TuneCandidate& a = actual[t].candidates[c];
+            const TuneCandidate& e = expected[t].candidates[c];
+            ASSERT_TRUE(a.bits == e.bits && a.pattern_key == e.pattern_key)
+                << label << ", team " << t << ", candidate " << c;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(TeamGathering, TeamsAreThoseOfOnePositionAtATimeWhateverTheThreadCount) {
+    ensure_playout_settings();
+    // Two 9x9 games that end by resignation (so with end-of-game teams) and the shortest 19x19
+    // game among the first of the sample collection.
+    std::string text = "(;SZ[9]KM[7];B[ee];W[cc];B[gc];W[ge];B[cg];W[eg];B[dd];W[dc];B[ed];W[gg];B[hf];W[fh])"
+                       "(;SZ[9]KM[7];B[cc];W[gg];B[cg];W[gc];B[ee];W[ec];B[ce];W[eg];B[dh];W[hd];B[fe])";
+    const std::string collection = std::string(VANTOK_DATA_DIR) + "/games/sample-1000.sgf";
+    std::string shortest;
+    int shortest_length = 1 << 30;
+    for (const std::string& game : SgfReader::split_file(collection, 20)) {
+        SgfNode root;
+        root.load_text(game);
+        if (root.main_line_length() < shortest_length) {
+            shortest_length = root.main_line_length();
+            shortest = game;
+        }
+    }
+    text += "(;" + shortest + "\n";
+    const auto file = write_collection("threads.sgf", text);
+    constexpr std::int32_t SEED = 77;
+    const std::vector<TuneTeam> expected = teams_one_position_at_a_time(file.string(), SEED);
+
+    const int threads = Settings::threads;
+    for (int count : {1, 3}) {
+        Settings::threads = count;
+        RandomSource::thread_instance() = RandomSource(SEED);
+        std::vector<TuneTeam> teams;
+        captured_log([&] { gather_teams(file.string(), teams); });
+        expect_same_teams(teams, expected, std::to_string(count) + " threads");
+    }
+    Settings::threads = threads;
+
+    // The comparison covers what the playouts decide: some candidates are mostly owned by the
+    // side to move, and both kinds of end-of-game team are there.
+    int owned = 0;
+    int pass_teams = 0;
+    for (const TuneTeam& team : expected) {
+        for (const TuneCandidate& candidate : team.candidates) {
+            owned += candidate.has_bit(prior_feature::OWN_SHARE + 9);
+        }
+        pass_teams += winner_kind(team) != "move";
+    }
+    EXPECT_GT(owned, 0);
+    EXPECT_GE(pass_teams, 2);
 }
