@@ -22,15 +22,18 @@ def convolutions(shapes):
     return nn.ModuleList(nn.Conv2d(i, o, f, padding=f // 2) for f, i, o in shapes)
 
 
-def initialise(module, last_layer):
-    """He-style initial weights keep the activations' scale through the deep stack without
-    normalisation; the last layer starts small so that the first outputs are nearly uniform."""
+def initialise(module, last_layers):
+    """Initial weights of variance 1 / fan-in keep the activations' scale nearly constant
+    through the ELU stack without normalisation (the gain of 2 used for ReLU makes them grow
+    about 1.4 times a layer, until a one-output layer starts deep in ELU's flat negative part
+    and never learns). The last layers start small, so the first outputs are nearly uniform."""
     for layer in module.modules():
         if isinstance(layer, (nn.Conv2d, nn.Linear)):
-            nn.init.kaiming_normal_(layer.weight, nonlinearity="relu")
+            nn.init.kaiming_normal_(layer.weight, nonlinearity="linear")
             nn.init.zeros_(layer.bias)
     with torch.no_grad():
-        last_layer.weight.mul_(0.1)
+        for layer in last_layers:
+            layer.weight.mul_(0.1)
 
 
 class PolicyNet(nn.Module):
@@ -40,7 +43,7 @@ class PolicyNet(nn.Module):
         super().__init__()
         self.name = name
         self.layers = convolutions(POLICY_SHAPES[name])
-        initialise(self, self.layers[-1])
+        initialise(self, [self.layers[-1]])
 
     def forward(self, planes):
         x = planes
@@ -64,7 +67,7 @@ class ValueNet(nn.Module):
         self.layers = convolutions(VALUE_CONVOLUTIONS)
         self.hidden = nn.Linear(POINTS, VALUE_HIDDEN)
         self.output = nn.Linear(VALUE_HIDDEN, 1)
-        initialise(self, self.output)
+        initialise(self, [self.layers[-1], self.output])
 
     def forward(self, planes):
         x = planes
