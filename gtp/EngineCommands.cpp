@@ -1,5 +1,5 @@
 // The analysis commands that need no search tree: scores, Monte-Carlo win rate, dead and alive
-// strings, the influence map.
+// strings, the influence map, the policy network's map.
 #include <algorithm>
 #include <bitset>
 #include <string>
@@ -8,6 +8,7 @@
 #include "board/GameState.h"
 #include "gtp/GtpCommands.h"
 #include "gtp/GtpOutput.h"
+#include "network/Network.h"
 #include "playout/Playout.h"
 
 namespace {
@@ -80,4 +81,10 @@ void gtp_final_status_list(GameState& game, int id, const std::string& command) 
 void gtp_influence(GameState& game, int id, const std::string&) {
     gtp_printf(id, "%s", "");
     game.print_map(game.influence_map());
+}
+
+void gtp_heatmap(GameState& game, int id, const std::string&) {
+    gtp_printf(id, "%s", "");
+    Network& network = Network::get_instance();
+    network.print_policy_map(game, network.evaluate_policy(game, SYMMETRY_MEAN, -1), false);
 }

@@ -47,6 +47,8 @@ void gtp_bookgen(GameState& game, int id, const std::string& command);
 // Network training records from the SGF collection named by the first argument, written to
 // files in the working directory; optional counts after it choose the sampling.
 void gtp_nettune(GameState& game, int id, const std::string& command);
+// Both networks timed over the thread pool on the game's position; answers when done.
+void gtp_netbench(GameState& game, int id, const std::string& command);
 
 // SearchCommands.cpp: the commands that search (move generation, self-play, pondering after a
 // clock report) and the win-rate estimates.
@@ -58,12 +60,15 @@ void gtp_time_left(GameState& game, int id, const std::string& command);
 void gtp_vn_winrate(GameState& game, int id, const std::string& command);
 void gtp_winrate(GameState& game, int id, const std::string& command);
 
-// EngineCommands.cpp: scores, the Monte-Carlo win rate, dead and alive strings, the influence map.
+// EngineCommands.cpp: scores, the Monte-Carlo win rate, dead and alive strings, the influence and
+// policy maps.
 void gtp_mc_score(GameState& game, int id, const std::string& command);
 void gtp_final_score(GameState& game, int id, const std::string& command);
 void gtp_mc_winrate(GameState& game, int id, const std::string& command);
 void gtp_final_status_list(GameState& game, int id, const std::string& command);
 void gtp_influence(GameState& game, int id, const std::string& command);
+// Answers, then prints the mean policy of the position as a per-mille board.
+void gtp_heatmap(GameState& game, int id, const std::string& command);
 
 namespace GtpDriver {
 // The stones of every string that the playouts (256 of them, on this thread) judge alive, or

@@ -38,7 +38,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"bench", gtp_bench},                     // ToolCommands.cpp
     {"go", gtp_go},                           // SearchCommands.cpp
     {"influence", gtp_influence},             // EngineCommands.cpp
-    {"heatmap", nullptr},                     // EngineCommands.cpp
+    {"heatmap", gtp_heatmap},                 // EngineCommands.cpp
     {"fixed_handicap", gtp_fixed_handicap},   // RecordCommands.cpp
     {"place_free_handicap", gtp_place_free_handicap}, // RecordCommands.cpp
     {"set_free_handicap", gtp_set_free_handicap}, // RecordCommands.cpp
@@ -49,7 +49,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"tune", gtp_tune},                       // ToolCommands.cpp
     {"pn", gtp_pn},                           // ToolCommands.cpp
     {"nettune", gtp_nettune},                 // ToolCommands.cpp
-    {"netbench", nullptr},                    // ToolCommands.cpp
+    {"netbench", gtp_netbench},               // ToolCommands.cpp
     {"bookgen", gtp_bookgen},                 // ToolCommands.cpp
     {"printsgf", gtp_printsgf},               // RecordCommands.cpp
     {"rltune", gtp_rltune},                   // ToolCommands.cpp

@@ -9,6 +9,7 @@
 #include "gtp/GtpCommands.h"
 #include "gtp/GtpOutput.h"
 #include "network/NetTuner.h"
+#include "network/Network.h"
 #include "playout/Playout.h"
 #include "playout/PlayoutPolicyTrainer.h"
 #include "playout/PriorWeights.h"
@@ -114,5 +115,11 @@ void gtp_nettune(GameState& /*game*/, int id, const std::string& command) {
         gtp_fail_printf(id, "cannot read file");
         return;
     }
+    gtp_printf(id, "%s", "");
+}
+
+void gtp_netbench(GameState& game, int id, const std::string& /*command*/) {
+    // The answer only once the result lines are out.
+    Network::get_instance().benchmark(&game);
     gtp_printf(id, "%s", "");
 }

@@ -12,6 +12,7 @@
 #include "gtp/GtpOutput.h"
 #include "gtp/Options.h"
 #include "gtp/Settings.h"
+#include "network/Network.h"
 #include "playout/PlayoutPatternTable.h"
 #include "playout/PriorWeights.h"
 #include "search/ThreadPool.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
     // Singletons, in this order: prior-model weights, playout pattern table, network.
     PriorWeights::get_instance();
     PlayoutPatternTable::get_instance();
+    Network::get_instance();
 
     // The game: 19x19 with komi 7.5, owned here for the whole run.
     auto game = std::make_unique<GameState>();

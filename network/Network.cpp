@@ -1,27 +1,80 @@
-// NETWORKS NOT BUILT YET: stand-in evaluations with the answers of a board the networks do not
-// cover. Network::available() is false, so the search never calls them.
+// The network singleton and the evaluation modes over the back end's one-symmetry forward passes.
 #include "network/Network.h"
 
+#include "board/FastState.h"
+#include "board/RandomSource.h"
+
+namespace {
+
+constexpr int SYMMETRIES = 8;
+
+// The low three bits of the calling thread's generator.
+int random_symmetry() {
+    return static_cast<int>(RandomSource::thread_instance().next() & 7);
+}
+
+}  // namespace
+
 Network& Network::get_instance() {
-    static Network network;
-    return network;
+    // Created and initialised by the first call (the main thread at start-up), never freed.
+    static Network* const instance = [] {
+        auto* network = new Network;
+        network->initialize();
+        return network;
+    }();
+    return *instance;
 }
 
-bool Network::available() {
-    return false;
+float Network::evaluate_value(const FastState& state, SymmetryMode mode) {
+    if (state.get_board_size() != NETWORK_BOARD_SIZE) {
+        return 0.5f;
+    }
+    NetworkPlanes planes;
+    gather_value_planes(state, planes);
+    if (mode == SYMMETRY_RANDOM) {
+        return forward_value(planes, random_symmetry());
+    }
+    if (mode == SYMMETRY_FIXED) {
+        return forward_value(planes, 0);
+    }
+    float sum = forward_value(planes, 0);
+    for (int k = 1; k < SYMMETRIES; k++) {
+        sum += forward_value(planes, k);
+    }
+    return sum * 0.125f;
 }
 
-float Network::evaluate_value(const FastState& /*state*/, SymmetryMode /*mode*/) {
-    return 0.5f;
-}
+std::vector<ScoredMove> Network::evaluate_policy(const FastState& state, SymmetryMode mode, int symmetry) {
+    if (state.get_board_size() != NETWORK_BOARD_SIZE) {
+        return {};
+    }
+    NetworkPlanes planes;
+    const NetworkPlane* ladder = nullptr;
+    gather_policy_planes(state, planes, &ladder);
 
-std::vector<ScoredMove> Network::evaluate_policy(const FastState& /*state*/, SymmetryMode /*mode*/,
-                                                 int /*symmetry*/) {
-    return {};
+    std::vector<ScoredMove> moves;
+    if (mode == SYMMETRY_RANDOM) {
+        moves = forward_policy(state, planes, random_symmetry());
+    } else if (mode == SYMMETRY_FIXED) {
+        moves = forward_policy(state, planes, symmetry);
+    } else {
+        moves = forward_policy(state, planes, 0);
+        for (int k = 1; k < SYMMETRIES; k++) {
+            // The same empty points in the same order under every symmetry.
+            const std::vector<ScoredMove> more = forward_policy(state, planes, k);
+            for (size_t i = 0; i < moves.size(); i++) {
+                moves[i].score += more[i].score;
+            }
+        }
+        for (ScoredMove& move : moves) {
+            move.score *= 0.125f;
+        }
+    }
+    // Escapes that the ladder reading says fail are never suggested.
+    for (ScoredMove& move : moves) {
+        if (ladder->test(static_cast<size_t>(point_index(move.vertex)))) {
+            move.score = 0.0f;
+        }
+    }
+    return moves;
 }
-
-#ifdef USE_OPENCL
-void Network::evaluate_policy_async(std::atomic<int32_t>& /*node_counter*/, const FastState& /*state*/,
-                                    UCTTreeNode& /*node*/, SymmetryMode /*mode*/, int /*symmetry*/) {
-}
-#endif

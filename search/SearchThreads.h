@@ -2,23 +2,9 @@
 #pragma once
 
 #include <atomic>
-#include <thread>
 
-#include "search/ThreadPool.h"
-
-#ifdef USE_OPENCL
 #include "network/Network.h"
-#endif
-
-// Waits until no network evaluation started by a search is outstanding, so that no completion
-// reaches a tree after its search has returned. Nothing to wait for without the OpenCL back end.
-inline void wait_for_network_jobs() {
-#ifdef USE_OPENCL
-    while (Network::jobs_in_flight.load() != 0) {
-        std::this_thread::yield();
-    }
-#endif
-}
+#include "search/ThreadPool.h"
 
 // Sets the flag for its lifetime: cleared however the scope is left, an exception included, so
 // that tasks looping on it stop before anyone waits for them.
@@ -51,6 +37,7 @@ void run_search_threads(std::atomic<bool>& running, int worker_count, const Work
         }
         main_loop();
     }
-    wait_for_network_jobs();
+    // No completion may reach the tree once the search returns.
+    Network::wait_for_jobs();
     tasks.wait_all();
 }

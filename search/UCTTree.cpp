@@ -40,7 +40,7 @@ struct SearchConstants {
 
 SearchConstants search_constants(bool use_nets, int board_size) {
     if (use_nets) {
-        return {15, 0.085f, 42.5f, 0.045f};
+        return {Network::pattern_expand_visits_with_nets(), 0.085f, 42.5f, 0.045f};
     }
     if (board_size <= 9) {
         return {16, 0.01f, 16.5f, 0.0025f};
@@ -78,7 +78,7 @@ UCTTree::UCTTree(GameState& game)
     : state(game),
       root(game.total_stones[BLACK] + game.total_stones[WHITE]),
       max_playouts(Settings::max_playouts > 0 ? Settings::max_playouts : INT_MAX),
-      use_nets(Settings::use_nets && game.get_board_size() == 19 && Network::available()) {
+      use_nets(Settings::use_nets && game.get_board_size() == 19) {
     const SearchConstants constants = search_constants(use_nets, game.get_board_size());
     Settings::pattern_expand_visits = constants.pattern_expand_visits;
     Settings::uct_coefficient = constants.uct_coefficient;
@@ -119,9 +119,11 @@ int UCTTree::search_move(int color, int flags) {
         log_printf("W+%3.1f\n", -score);
     }
 
-    // Policy-network expansion of the root comes with the networks; until then use_nets is
-    // false whenever they are not available.
     root.expand_by_patterns(nodes, state, true, use_nets);
+    if (use_nets) {
+        // The mean over all eight symmetries, merged before any worker runs: stage 8 at once.
+        root.expand_by_policy(nodes, state, true);
+    }
     root.remove_superko_children(state);
 
     playouts.store(0);
@@ -226,6 +228,10 @@ Playout UCTTree::run_simulation(HistoryState& position, UCTTreeNode& node) {
     if (!node.expanded.load() && node.visits.load() > node.pattern_expand_threshold &&
         nodes.load() <= MAX_TREE_NODES) {
         node.expand_by_patterns(nodes, position, false, use_nets);
+    }
+    if (use_nets && node.expanded.load() && node.visits.load() > node.policy_expand_threshold) {
+        // A new stage when the node's visits have reached it; see expand_by_policy.
+        node.expand_by_policy(nodes, position, false);
     }
 
     if (!node.expanded.load()) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "board/BoardConstants.h"
 #include "search/ScoredMove.h"
@@ -56,6 +57,20 @@ public:
     // nothing and leaves the node unexpanded.
     void link_pattern_children(std::atomic<int32_t>& node_counter, const FastState& position,
                                std::span<ScoredMove> moves, bool use_nets);
+    // One policy-network stage of the node, when its stage, visits and pending flag allow it:
+    // synchronous, the mean over the eight symmetries merged at once (stage 8 afterwards; does
+    // nothing on a node already policy-expanded); otherwise the one-symmetry evaluation of the
+    // node's stage, handed to the back end. The evaluation runs without the lock.
+    void expand_by_policy(std::atomic<int32_t>& node_counter, const FastState& position, bool synchronous);
+    // Drops the ko point, own eyes and suicides of the side to move from `moves` (probability,
+    // vertex), appends the pass at 0 and merges them into the children. Any thread.
+    void apply_policy(std::atomic<int32_t>& node_counter, const FastState& position,
+                      std::vector<ScoredMove> moves, bool synchronous);
+    // The merge: existing children take the probability (a running mean over the stages after
+    // the first, staged merge), the 35 most probable moves that are no child yet become children;
+    // then the children are sorted by prior and the stage advances. Sorts `moves`; takes the lock.
+    void link_policy_children(std::atomic<int32_t>& node_counter, const FastState& position,
+                              std::span<ScoredMove> moves, bool synchronous);
     // The one value-network evaluation of the node, on the first call that gets there; the result
     // (Black's view) goes into value_sum and value_count. Call only with networks in use.
     void evaluate_value_once(const FastState& position);

@@ -1,6 +1,7 @@
 #include "search/UCTWorker.h"
 
 #include "board/GameState.h"
+#include "network/Network.h"
 #include "search/SearchThreads.h"
 #include "search/UCTTree.h"
 
@@ -12,5 +13,5 @@ void UCTWorker::operator()() const {
         tree.run_simulation(position, root);
         tree.playouts.fetch_add(1);
     } while (tree.keep_simulating());
-    wait_for_network_jobs();
+    Network::wait_for_jobs();
 }

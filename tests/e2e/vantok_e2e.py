@@ -6,9 +6,10 @@ import unittest
 
 VANTOK = None
 
-# What the start-up steps report whatever the options (the built-in weights loaded): run()
-# leaves these lines out of standard error, so that the tests see what their options caused.
-STARTUP_REPORTS = re.compile(rb"^\d+ feature weights loaded, \d+ patterns\n", re.M)
+# What the start-up steps report whatever the options (the built-in weights loaded, what the
+# networks run on): run() leaves these lines out of standard error, so that the tests see what
+# their options caused.
+STARTUP_REPORTS = re.compile(rb"^(\d+ feature weights loaded, \d+ patterns|BLAS core: MKL .+)\n", re.M)
 
 
 def run(args, stdin=b"", timeout=60, startup_reports=False):
