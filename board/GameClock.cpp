@@ -114,7 +114,8 @@ std::int32_t GameClock::move_budget(int colour) const {
     if (byo == 0) {
         budget = (left - lag) / moves;
     } else if (byo_stones == 0 && byo_periods == 0) {
-        return NO_LIMIT_BUDGET;
+        // A budget of the whole time the clock can hold would never end the search.
+        budget = (std::int64_t{DEFAULT_MAIN_TIME} - lag) / moves;
     } else if (in_byo[colour] && canadian()) {
         budget = (left - lag) / std::max<std::int64_t>(stones_left[colour], 1);
     } else if (in_byo[colour]) {

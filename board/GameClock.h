@@ -27,8 +27,8 @@ public:
 // clamp_centis.
 class GameClock {
 public:
-    // Budget when byo-yomi time is set but neither stones nor periods: 31 days, i.e. no limit.
-    static constexpr std::int32_t NO_LIMIT_BUDGET = 267840000;
+    // The main time of the clock a game has before any time is set: 30 minutes absolute.
+    static constexpr std::int32_t DEFAULT_MAIN_TIME = 180000;
 
     GameClock(int board_size, std::int32_t main, std::int32_t byo, std::int32_t stones,
               std::int32_t periods);
@@ -54,6 +54,8 @@ public:
     void charge(int colour, std::int32_t elapsed);
 
     // Centiseconds the colour may spend on its next move, never negative. Reads Settings::lag_buffer.
+    // Byo-yomi time without stones or periods means no time limit: every move then gets the
+    // first budget of the clock a game has before any time is set.
     std::int32_t move_budget(int colour) const;
 
     // A controller's report: time left in the current stage, and stones (Canadian) or periods

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr int DEFAULT_CLOCK_SIZE = 19;
-constexpr int32_t DEFAULT_MAIN_TIME = 180000;  // 30 minutes
 constexpr int32_t DEFAULT_BYO_STONES = 25;
 
 // The column of a move text's letter: a to h, then j to z (no i); -1 for anything else.
@@ -18,10 +17,11 @@ int column_of_letter(char letter) {
 
 }  // namespace
 
-GameState::GameState() : clock(DEFAULT_CLOCK_SIZE, DEFAULT_MAIN_TIME, 0, DEFAULT_BYO_STONES, 0) {}
+GameState::GameState()
+    : clock(DEFAULT_CLOCK_SIZE, GameClock::DEFAULT_MAIN_TIME, 0, DEFAULT_BYO_STONES, 0) {}
 
 GameState::GameState(const HistoryState& position) : GameState() {
-    restore(position);
+    static_cast<HistoryState&>(*this) = position;
     restart_history();
 }
 
@@ -31,6 +31,7 @@ void GameState::new_game(int size, float new_komi) {
     game_history.push_back(*this);
     clock.set_board_size(size);
     clock.reset();
+    engine_color = BLACK;
 }
 
 void GameState::restart_game() {
@@ -38,6 +39,7 @@ void GameState::restart_game() {
     game_history.clear();
     game_history.push_back(*this);
     clock.reset();
+    engine_color = BLACK;
 }
 
 void GameState::restart_history() {
@@ -109,7 +111,7 @@ bool GameState::step_back() {
     if (movenum == 0 || static_cast<size_t>(movenum) > game_history.size()) {
         return false;
     }
-    restore(game_history[static_cast<size_t>(movenum) - 1]);
+    revisit(game_history[static_cast<size_t>(movenum) - 1]);
     return true;
 }
 
@@ -118,15 +120,21 @@ bool GameState::step_forward() {
     if (next >= game_history.size()) {
         return false;
     }
-    restore(game_history[next]);
+    revisit(game_history[next]);
     return true;
 }
 
 void GameState::rewind_to_start() {
     if (!game_history.empty()) {
-        restore(game_history.front());
+        revisit(game_history.front());
     }
     movenum = 0;
+}
+
+void GameState::revisit(const HistoryState& position) {
+    const float game_komi = komi;
+    static_cast<HistoryState&>(*this) = position;
+    komi = game_komi;
 }
 
 void GameState::display_state() const {

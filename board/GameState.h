@@ -33,7 +33,8 @@ public:
     // a malformed or off-board vertex or an occupied point. Suicide, ko and superko are not tested.
     bool play_from_text(const std::string& color, const std::string& vertex);
 
-    // Undo and redo within the game history, which they leave as it is. False at either end.
+    // Undo and redo within the game history, which they leave as it is, and so does the komi.
+    // False at either end.
     bool step_back();
     bool step_forward();
     void rewind_to_start();
@@ -68,8 +69,14 @@ public:
     // are positions undone and still available for redo.
     std::vector<HistoryState> game_history;
     GameClock clock;
+    // The colour of the engine's latest generated move in this game, BLACK before any: the
+    // player a written record names as the engine. A new game starts it afresh.
+    int engine_color = BLACK;
 
 private:
     void record_position();
-    void restore(const HistoryState& position) { static_cast<HistoryState&>(*this) = position; }
+    // Back or forward to a position of the game history. The komi belongs to the game, not to
+    // a position: the one set last stays in force (controllers set it after clear_board, so
+    // the first position holds the one before).
+    void revisit(const HistoryState& position);
 };

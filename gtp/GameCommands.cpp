@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int MIN_SIZE = 2;
-// A kgs-time_settings of "none" still needs a clock for the move budget: 30 minutes absolute.
-constexpr std::int32_t NO_TIME_LIMIT_MAIN = 180000;
 
 struct ClockSetting {
     std::int32_t main = 0;
@@ -41,7 +39,8 @@ std::optional<ClockSetting> read_kgs_setting(std::istream& words) {
         return std::nullopt;
     }
     if (kind.find("none") != std::string::npos) {
-        return ClockSetting{NO_TIME_LIMIT_MAIN, 0, 0, 0};
+        // Still a clock for the move budget: the one a game has before any time is set.
+        return ClockSetting{GameClock::DEFAULT_MAIN_TIME, 0, 0, 0};
     }
     if (kind.find("absolute") != std::string::npos) {
         const std::optional<std::int32_t> main = read_time_centis(words);

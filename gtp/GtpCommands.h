@@ -36,6 +36,8 @@ void gtp_printsgf(GameState& game, int id, const std::string& command);
 // ToolCommands.cpp: the data tools and the benchmarks; several of them write no answer.
 void gtp_bench(GameState& game, int id, const std::string& command);
 void gtp_tune(GameState& game, int id, const std::string& command);
+// The capture prover over every group, on a copy of the game; "=" once the scan is done.
+void gtp_pn(GameState& game, int id, const std::string& command);
 // The playout-policy trainers: no answer; they never end unless they refuse their file.
 void gtp_rltune(GameState& game, int id, const std::string& command);
 void gtp_sltune(GameState& game, int id, const std::string& command);

@@ -47,7 +47,7 @@ constexpr std::array<CommandWord, 38> COMMAND_WORDS = {{
     {"kgs-game_over", gtp_kgs_game_over},     // GameCommands.cpp
     {"kgs-time_settings", gtp_kgs_time_settings}, // GameCommands.cpp
     {"tune", gtp_tune},                       // ToolCommands.cpp
-    {"pn", nullptr},                          // ToolCommands.cpp
+    {"pn", gtp_pn},                           // ToolCommands.cpp
     {"nettune", gtp_nettune},                 // ToolCommands.cpp
     {"netbench", gtp_netbench},               // ToolCommands.cpp
     {"bookgen", gtp_bookgen},                 // ToolCommands.cpp

@@ -58,6 +58,21 @@ void gtp_fail_printf(int id, const char* format, ...) {
     write_answer('?', id, text);
 }
 
+std::string without_empty_lines(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n' && (lines.empty() || lines.back() == '\n')) {
+            continue;
+        }
+        lines += c;
+    }
+    if (!lines.empty() && lines.back() == '\n') {
+        lines.pop_back();
+    }
+    return lines;
+}
+
 void log_input(const std::string& line) {
     std::lock_guard<std::mutex> lock(io_mutex);
     if (Settings::log_file == nullptr) {

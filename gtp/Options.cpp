@@ -126,6 +126,12 @@ OptionResult apply_options(int argc, const char* const argv[], bool& gtp_mode) {
         Settings::komi_adjust = true;
     }
     const int lag_buffer = vm["lagbuffer"].as<int>();
+    if (lag_buffer < 0) {
+        // A negative margin lengthens every move beyond what the clock allows.
+        log_printf("Nonsensical options: The time margin (--lagbuffer) cannot be "
+                   "negative.\n");
+        return OptionResult::STOP_ERROR;
+    }
     if (lag_buffer != Settings::lag_buffer) {
         log_printf("Using per-move time margin of %.2fs.\n",
                    static_cast<double>(static_cast<float>(lag_buffer) * 0.01f));

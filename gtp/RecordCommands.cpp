@@ -72,13 +72,16 @@ void gtp_place_free_handicap(GameState& game, int id, const std::string& command
 void gtp_set_free_handicap(GameState& game, int id, const std::string& command) {
     std::istringstream words = argument_stream(command);
     std::string vertex;
+    // The stones go onto a copy: a refused list leaves the game as it was.
+    GameState placed = game;
     while (words >> vertex) {
-        if (!game.play_from_text("black", vertex)) {
+        if (!placed.play_from_text("black", vertex)) {
             gtp_fail_printf(id, "illegal move");
             return;
         }
-        game.set_handicap(game.get_handicap() + 1);
+        placed.set_handicap(placed.get_handicap() + 1);
     }
+    game = std::move(placed);
     answer_stone_list(game, id);
 }
 
@@ -116,9 +119,9 @@ void gtp_loadsgf(GameState& game, int id, const std::string& command) {
 void gtp_printsgf(GameState& game, int id, const std::string& command) {
     std::istringstream words = argument_stream(command);
     std::string file_name;
-    const std::string record = SgfWriter::game_to_text(game, BLACK);
+    const std::string record = SgfWriter::game_to_text(game, game.engine_color);
     if (!(words >> file_name)) {
-        gtp_printf(id, "%s\n", record.c_str());
+        gtp_printf(id, "%s", without_empty_lines(record).c_str());
         return;
     }
     // A controller waits for an answer to every command, also when the record goes to a file.

@@ -83,6 +83,7 @@ void generate_move(GameState& game, int id, const std::string& command, bool cle
     }
     const int move = search_move(game, *color, cleanup ? MOVE_AVOID_PASS : 0);
     game.play_move(*color, move);
+    game.engine_color = *color;
     gtp_printf(id, "%s", game.move_to_text(move).c_str());
     ponder_unless_resigned(game);
 }
@@ -98,14 +99,16 @@ void gtp_kgs_genmove_cleanup(GameState& game, int id, const std::string& command
 }
 
 void gtp_go(GameState& game, int, const std::string&) {
-    const int move = search_move(game, game.get_to_move(), 0);
+    game.engine_color = game.get_to_move();
+    const int move = search_move(game, game.engine_color, 0);
     game.play_move(move);
     log_printf("%s\n", game.move_to_text(move).c_str());
 }
 
 void gtp_auto(GameState& game, int, const std::string&) {
     do {
-        const int move = search_move(game, game.get_to_move(), 0);
+        game.engine_color = game.get_to_move();
+        const int move = search_move(game, game.engine_color, 0);
         game.play_move(move);
         game.display_state();
     } while (game.get_passes() < 2 && game.get_last_move() != RESIGN);

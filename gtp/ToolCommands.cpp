@@ -13,6 +13,7 @@
 #include "playout/Playout.h"
 #include "playout/PlayoutPolicyTrainer.h"
 #include "playout/PriorWeights.h"
+#include "tactics/CaptureProver.h"
 
 void gtp_bench(GameState& game, int /*id*/, const std::string& /*command*/) {
     // No answer: the benchmark reports through the diagnostic output, on copies of the game.
@@ -31,6 +32,20 @@ void gtp_tune(GameState& /*game*/, int /*id*/, const std::string& command) {
         log_printf("tune: cannot train on \"%s\": %s\n", file_name.c_str(), error.what());
     }
 }
+void gtp_pn(GameState& game, int id, const std::string& /*command*/) {
+    // The results are in the diagnostic output. The prover searches its own copy of the position,
+    // so a scan cut short (out of memory) leaves the game as it was; it is then answered as a
+    // failure, since the log lacks groups.
+    try {
+        CaptureProver prover(game);
+        prover.scan_board();
+    } catch (const std::exception& error) {
+        gtp_fail_printf(id, "scan cut short: %s", error.what());
+        return;
+    }
+    gtp_printf(id, "%s", "");
+}
+
 namespace {
 
 // The first word after the command word; empty when there is none.

@@ -125,7 +125,7 @@ void SgfNode::build_states(std::size_t max_state_bytes) {
     positions = std::move(store);
 
     std::size_t used = state_bytes(*state);
-    apply_properties();
+    apply_properties(true);
     std::vector<Pending> pending{{this, 0}};
     while (!pending.empty()) {
         Pending& top = pending.back();
@@ -143,12 +143,12 @@ void SgfNode::build_states(std::size_t max_state_bytes) {
             throw std::runtime_error("SGF game too large");
         }
         parent->start_child(child, positions);
-        child.apply_properties();
+        child.apply_properties(false);
         pending.push_back({&child, 0});
     }
 }
 
-void SgfNode::apply_properties() {
+void SgfNode::apply_properties(bool starts_position) {
     HistoryState& position = *state;
 
     if (const auto* game = find_property("GM")) {
@@ -165,6 +165,12 @@ void SgfNode::apply_properties() {
         const auto size = leading_number<int>(*size_text);
         if (!size || *size < 2 || *size > MAX_BOARD_SIZE) {
             throw std::runtime_error("Board size not supported.");
+        }
+        // Every node of a line is read on one board: the moves below and the replay of the
+        // main line take their vertex numbers from it, so only the node where building starts
+        // may choose the size.
+        if (!starts_position && *size != position.get_board_size()) {
+            throw std::runtime_error("Board size changes inside the game");
         }
         position.new_game(*size, DEFAULT_KOMI);
     }

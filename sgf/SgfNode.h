@@ -34,9 +34,12 @@ public:
     // Parses one game text into this node as the root of a new tree (whatever the node held
     // before is dropped), starts its position as a 19x19 game with komi 7.5 and builds the
     // position of every node. Raises std::runtime_error while building ("SGF Game is not a
-    // Go game", "Board size not supported.", "Komi not supported.", "Handicap not
-    // supported.", "Illegal SGF move", "Illegal move", "SGF game too large"); the tree is
-    // then fully parsed and its states built up to the failing node.
+    // Go game", "Board size not supported.", "Board size changes inside the game", "Komi not
+    // supported.", "Handicap not supported.", "Illegal SGF move", "Illegal move", "SGF game
+    // too large"); the tree is then fully parsed and its states built up to the failing node.
+    // A text whose tree alone would pass the position cap (MAX_STATE_BYTES, see
+    // SgfReader::parse_sequence) is refused while it is parsed, with "SGF game too large":
+    // the node then holds part of the text and no state.
     void load_text(std::string_view text, std::size_t max_state_bytes = MAX_STATE_BYTES);
     // load_text of game number index of the file; raises the errors of
     // SgfReader::game_from_file too.
@@ -95,8 +98,10 @@ public:
     GameState replay_main_line(unsigned count) const;
 
 private:
-    // Steps of building one node's own position from its properties.
-    void apply_properties();
+    // Steps of building one node's own position from its properties. Only the node where the
+    // building starts may set the board size; below it an SZ (or a GM that implies 19x19) must
+    // name the size the position already has.
+    void apply_properties(bool starts_position);
     void play_setup_stones(int color, const std::vector<std::string_view>& points);
     // Sets up the child's position: a copy of this node's, then the child's move if it is of
     // the colour to move.

@@ -128,6 +128,38 @@ void skip_blanks(SgfReader::SgfInput& input) {
     }
 }
 
+// What the parsed tree will cost in memory, counted as it grows, against a cap.
+class TreeBudget {
+public:
+    explicit TreeBudget(std::size_t max_bytes) : left(max_bytes) {}
+
+    void charge_node() { charge(NODE_BYTES); }
+    void charge_value(const std::string& identifier, const std::string& value) {
+        charge(ENTRY_BYTES + heap_bytes(identifier) + heap_bytes(value));
+    }
+
+private:
+    // A node's record, and its position once built (which holds at least a HistoryState).
+    static constexpr std::size_t NODE_BYTES = sizeof(SgfNode) + sizeof(HistoryState);
+    // A property entry in its map node: the pair of strings and the node's links.
+    static constexpr std::size_t ENTRY_BYTES =
+        sizeof(SgfNode::Properties::value_type) + 4 * sizeof(void*);
+
+    // A short text lives inside its string; a longer one takes at least its length.
+    static std::size_t heap_bytes(const std::string& text) {
+        return text.size() < sizeof(std::string) / 2 ? 0 : text.size() + 1;
+    }
+
+    void charge(std::size_t bytes) {
+        if (bytes > left) {
+            throw std::runtime_error("SGF game too large");
+        }
+        left -= bytes;
+    }
+
+    std::size_t left;
+};
+
 }  // namespace
 
 namespace SgfReader {
@@ -208,11 +240,13 @@ bool read_value(SgfInput& input, std::string& value) {
     return true;
 }
 
-void parse_sequence(SgfInput& input, SgfNode& node) {
+void parse_sequence(SgfInput& input, SgfNode& node, std::size_t max_tree_bytes) {
     skip_blanks(input);
     if (input.pos >= input.text.size()) {
         return;
     }
+    TreeBudget budget(max_tree_bytes);
+    budget.charge_node();
     // The current node of every open variation, the innermost last. A variation's closing
     // ")" hands control back to the node that was current where it opened.
     std::vector<SgfNode*> open{&node};
@@ -227,9 +261,11 @@ void parse_sequence(SgfInput& input, SgfNode& node) {
             --input.pos;
             const std::string identifier = read_ident(input);
             while (read_value(input, value)) {
+                budget.charge_value(identifier, value);
                 current->add_property(identifier, value);
             }
         } else if (c == ';') {
+            budget.charge_node();
             open.back() = &current->add_child();
         } else if (c == ')') {
             if (open.size() == 1) {
@@ -242,14 +278,15 @@ void parse_sequence(SgfInput& input, SgfNode& node) {
             if (input.pos < input.text.size() && input.text[input.pos] == ';') {
                 ++input.pos;
             }
+            budget.charge_node();
             open.push_back(&current->add_child());
         }
     }
 }
 
-void parse_sequence(std::string_view text, SgfNode& node) {
+void parse_sequence(std::string_view text, SgfNode& node, std::size_t max_tree_bytes) {
     SgfInput input{text, 0};
-    parse_sequence(input, node);
+    parse_sequence(input, node, max_tree_bytes);
 }
 
 }  // namespace SgfReader

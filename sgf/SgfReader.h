@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-class SgfNode;
+#include "sgf/SgfNode.h"
 
 namespace SgfReader {
 
@@ -47,9 +47,15 @@ std::string read_ident(SgfInput& input);
 bool read_value(SgfInput& input, std::string& value);
 
 // Parses game text into node and its descendants: each ";" opens a child of the current
-// node, "(" a variation below it. Never raises; ignores what it does not understand.
-// Iterative, so nesting depth is bounded by memory only.
-void parse_sequence(SgfInput& input, SgfNode& node);
-void parse_sequence(std::string_view text, SgfNode& node);
+// node, "(" a variation below it. Ignores what it does not understand. Iterative, so nesting
+// depth is bounded by memory only.
+// The tree is charged, as it grows, for each node its record and the least its position will
+// cost once built, and for each value its entry and its text; past max_tree_bytes parsing
+// stops with std::runtime_error "SGF game too large", the tree holding what was parsed. So a
+// text can never make a tree larger than its positions are allowed to be, whatever its length.
+void parse_sequence(SgfInput& input, SgfNode& node,
+                    std::size_t max_tree_bytes = SgfNode::MAX_STATE_BYTES);
+void parse_sequence(std::string_view text, SgfNode& node,
+                    std::size_t max_tree_bytes = SgfNode::MAX_STATE_BYTES);
 
 }  // namespace SgfReader

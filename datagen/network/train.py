@@ -11,7 +11,9 @@ after move 30) are measured on the held-out records at every checkpoint and appe
 
 import argparse
 import pathlib
+import queue
 import sys
+import threading
 import time
 
 import numpy as np
@@ -67,6 +69,25 @@ class Batches:
         rows = self.rng.integers(0, self.data.count, size)
         ks = self.rng.integers(0, 8, size)
         return self.tensors(rows, ks)
+
+
+class Prefetcher:
+    """Reads the next batches on a thread of its own while the network trains on the current
+    one: the records are read from disk at random places, which would otherwise stall every step."""
+
+    def __init__(self, batches, size, depth=6):
+        self.queue = queue.Queue(maxsize=depth)
+        self.batches = batches
+        self.size = size
+        # The generator is shared with the checkpoints, so only this thread draws from it.
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        while True:
+            self.queue.put(self.batches.random(self.size))
+
+    def next(self):
+        return self.queue.get()
 
 
 def loss_of(net, x, target, value):
@@ -145,6 +166,7 @@ def main():
     print(f"{args.network}: {training.count} training and {held_out.count} held-out records, "
           f"{args.threads} threads, batch {args.batch}, {args.precision}", flush=True)
 
+    prefetcher = Prefetcher(batches, args.batch)
     start = time.time()
     last_checkpoint = start
     losses = []
@@ -167,7 +189,7 @@ def main():
     while time.time() - start < args.seconds:
         for group in optimizer.param_groups:
             group["lr"] = learning_rate(args.lr, positions)
-        x, target, _ = batches.random(args.batch)
+        x, target, _ = prefetcher.next()
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
             loss, _ = loss_of(net, x, target, value)
         optimizer.zero_grad(set_to_none=True)

@@ -56,8 +56,12 @@ const BudgetCase BUDGET_CASES[] = {
     {"japanese in byo-yomi, lag above the period", 19, 0, 3000, 0, 5, std::nullopt, 4000, 0},
     {"japanese in main time", 19, 60000, 3000, 0, 5, std::nullopt, 100,
      2900 + (60000 - 100 + 3000 * 4) / 72},
+    // No time limit: the first budget of the clock a game has before any time is set.
     {"byo-yomi time without stones or periods", 19, 60000, 3000, 0, 0, std::nullopt, 100,
-     267840000},
+     2498},
+    {"no time limit on 9x9", 9, 0, 100, 0, 0, std::nullopt, 100, (180000 - 100) / 16},
+    {"no time limit after a time report", 19, 0, 100, 0, 0, std::pair{0, 0}, 500,
+     (180000 - 500) / 72},
     // Values at the edge of int32 saturate instead of wrapping into a tiny or negative budget.
     {"huge main time with negative lag", 2, I32_MAX, 0, 0, 0, std::nullopt, -100, I32_MAX},
     {"huge japanese period count", 19, 60000, 3000, 0, I32_MAX, std::nullopt, 100, I32_MAX},

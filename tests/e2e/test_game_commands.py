@@ -121,11 +121,20 @@ class LagBuffer(unittest.TestCase):
         self.assertEqual(out, b"")
         self.assertTrue(err.startswith(b"ERROR: "), err)
 
-    def test_the_extreme_lag_buffers_are_taken(self):
-        for lag in (b"2147483647", b"-2147483648"):
+    def test_the_largest_lag_buffers_are_taken(self):
+        for lag in (b"2147483647", b"0"):
             code, out, _ = run(["--gtp", "--lagbuffer", lag.decode()],
                                b"time_settings 21474836 21474836 1\nname\n")
             self.assertEqual((code, out), (0, OK + b"= Vantok\n\n"), lag)
+
+    def test_a_negative_lag_buffer_is_a_command_line_error(self):
+        # It would lengthen every move beyond the clock.
+        for lag in (b"-1", b"-2147483648"):
+            code, out, err = run(["--gtp", "--lagbuffer", lag.decode()],
+                                 b"time_settings 0 2 1\ngenmove b\n")
+            self.assertEqual((code, out), (1, b""), lag)
+            self.assertEqual(err, b"Nonsensical options: The time margin (--lagbuffer) "
+                                  b"cannot be negative.\n", lag)
 
 
 if __name__ == "__main__":

@@ -144,6 +144,74 @@ class LoadRecords(unittest.TestCase):
         self.assertIn(b"Black time: 00:05:00\nWhite time: 00:05:00\n", err)
 
 
+class RecordFaults(unittest.TestCase):
+    """Records that once corrupted memory or exhausted it, and records a client reads back."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def path(self, name, data):
+        path = os.path.join(self.folder.name, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_a_size_change_below_the_root_is_refused(self):
+        records = [b"(;GM[1]SZ[9]PL[W];GM[1];W[pc];B[qd];W[dc];B[dp];W[pp];B[cd])",
+                   b"(;GM[1]SZ[5];B[aa];SZ[25]B[yy];W[xx];B[yx];W[xy];B[ww])",
+                   b"(;SZ[5];SZ[25];B[xx])"]
+        lines = ["boardsize 7", "komi 0.5", "play b d4"]
+        for i, record in enumerate(records):
+            lines += ["loadsgf %s" % self.path("size%d.sgf" % i, record), "final_score"]
+        code, out, _ = gtp(lines + ["printsgf"])
+        self.assertEqual(code, 0)
+        got = answers(out)
+        self.assertEqual(got[:3], [b"= "] * 3)
+        self.assertEqual(got[3:9], [b"? cannot load file", b"= B+48.5"] * 3)
+        self.assertIn(b"SZ[7]KM[0.5]", got[9])
+        self.assertIn(b";B[dd])", got[9])
+
+    def test_a_record_too_large_for_memory_is_refused_while_parsed(self):
+        # A million nodes: far more than the positions of one game may take.
+        path = self.path("nodes.sgf", b"(;" + b";" * 1000000 + b")")
+        code, out, _ = gtp(["boardsize 9", "play b e5", "loadsgf %s" % path, "undo", "undo"])
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [b"= ", b"= ", b"? cannot load file", b"= ",
+                                        b"? cannot undo"])
+
+    def test_the_printed_record_is_one_answer(self):
+        # A client reads an answer up to its first empty line: all of the record must be in it.
+        code, out, _ = gtp(["boardsize 9", "play b e5", "play w c3", "printsgf", "name"])
+        self.assertEqual(code, 0)
+        got = answers(out)
+        self.assertEqual(len(got), 5, got)
+        self.assertTrue(got[3].startswith(b"= (;GM[1]FF[4]"), got[3])
+        self.assertTrue(got[3].endswith(b"]\n;B[ee];W[cg])"), got[3])
+        self.assertEqual(got[4], b"= Vantok")
+
+    def test_the_record_names_the_engine_as_the_colour_it_played(self):
+        code, out, _ = gtp(["boardsize 9", "printsgf", "play b e5", "genmove w", "printsgf",
+                            "clear_board", "printsgf"], FAST)
+        self.assertEqual(code, 0)
+        got = answers(out)
+        self.assertIn(b"PB[Vantok 0.11.0]PW[Human]", got[1])
+        self.assertIn(b"PW[Vantok 0.11.0]PB[Human]", got[4])
+        self.assertIn(b"PB[Vantok 0.11.0]PW[Human]", got[6])
+
+    def test_komi_and_a_refused_handicap_survive_undo(self):
+        code, out, _ = gtp(["boardsize 9", "clear_board", "komi 3", "play b e5", "undo",
+                            "final_score", "set_free_handicap a1 a1", "set_free_handicap",
+                            "final_score", "printsgf"])
+        self.assertEqual(code, 0)
+        got = answers(out)
+        self.assertEqual(got[:9], [b"= "] * 5 + [b"= W+3.0", b"? illegal move", b"= ",
+                                                 b"= W+3.0"])
+        self.assertIn(b"KM[3.0]", got[9])
+
+
 # A 9x9 game with a capture by each side and passes: black takes a1 and j9, white takes e4.
 ROUND_TRIP_MOVES = ["b a2", "w a1", "b b1", "w e5", "b e4", "w d4", "b pass", "w f4", "b h9",
                     "w e3", "b c7", "w j9", "b j8", "w pass", "b pass"]

@@ -152,9 +152,25 @@ TEST_F(Options, FlagsAndTheirMessagesInApplicationOrder) {
 TEST_F(Options, LagBufferIsOnlyAnnouncedWhenItChanges) {
     Outcome got = apply({"--lagbuffer", "100"});
     EXPECT_EQ(got.err, "");
-    got = apply({"--lagbuffer=-20"});
-    EXPECT_EQ(got.err, "Using per-move time margin of -0.20s.\n");
-    EXPECT_EQ(Settings::lag_buffer, -20);
+    got = apply({"--lagbuffer=20"});
+    EXPECT_EQ(got.err, "Using per-move time margin of 0.20s.\n");
+    EXPECT_EQ(Settings::lag_buffer, 20);
+    got = apply({"--lagbuffer=0"});
+    EXPECT_EQ(got.result, OptionResult::RUN);
+    EXPECT_EQ(Settings::lag_buffer, 0);
+}
+
+// A negative margin would lengthen every move beyond the clock: refused like the other
+// contradictory options.
+TEST_F(Options, NegativeLagBufferIsRefused) {
+    for (const char* lag : {"-1", "-20", "-2147483648"}) {
+        const Outcome got = apply({"--lagbuffer", lag});
+        EXPECT_EQ(got.result, OptionResult::STOP_ERROR) << lag;
+        EXPECT_EQ(got.err,
+                  "Nonsensical options: The time margin (--lagbuffer) cannot be negative.\n")
+            << lag;
+        EXPECT_EQ(Settings::lag_buffer, 100) << lag;
+    }
 }
 
 struct ErrorCase {

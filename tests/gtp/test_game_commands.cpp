@@ -162,6 +162,25 @@ TEST_F(GameCommandTest, UndoStepsBackToTheStartAndNoFurther) {
     EXPECT_EQ(game.hash, start);
 }
 
+TEST_F(GameCommandTest, KomiSetLastStaysThroughUndoAndRedo) {
+    // Controllers set the komi after clear_board, so the first position was stored with the
+    // earlier one.
+    ASSERT_EQ(answer("boardsize 9"), OK);
+    ASSERT_EQ(answer("clear_board"), OK);
+    ASSERT_EQ(answer("komi 3"), OK);
+    ASSERT_EQ(answer("play b e5"), OK);
+    ASSERT_EQ(answer("komi 0.5"), OK);  // and once more in the middle of the game
+    ASSERT_EQ(answer("play w c3"), OK);
+    EXPECT_EQ(answer("undo"), OK);
+    EXPECT_EQ(game.komi, 0.5f);
+    EXPECT_EQ(answer("undo"), OK);
+    EXPECT_EQ(game.komi, 0.5f);
+    EXPECT_EQ(answer("final_score"), "= W+0.5\n\n");
+    EXPECT_NE(answer("printsgf").find("KM[0.5]"), std::string::npos);
+    EXPECT_TRUE(game.step_forward());
+    EXPECT_EQ(game.komi, 0.5f);
+}
+
 // ---- showboard ----
 
 TEST_F(GameCommandTest, ShowboardAnswersEmptyAndDrawsOnStandardError) {

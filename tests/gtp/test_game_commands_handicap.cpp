@@ -85,12 +85,21 @@ TEST_F(GameCommandTest, SetFreeHandicapPlaysEachStoneAsABlackMove) {
     EXPECT_EQ(game.movenum, 2);  // ordinary moves of the game
 }
 
-TEST_F(GameCommandTest, SetFreeHandicapStopsAtTheFirstUnplayableStone) {
-    EXPECT_EQ(answer("set_free_handicap d4 z99 q16"), "? illegal move\n\n");
-    EXPECT_EQ(game.stone_list_text(), "D4");
-    EXPECT_EQ(game.handicap, 1);
-    EXPECT_EQ(answer("set_free_handicap c3 c3"), "? illegal move\n\n");
-    EXPECT_EQ(game.stone_list_text(), "C3 D4");
+TEST_F(GameCommandTest, SetFreeHandicapRefusedLeavesTheGameAsItWas) {
+    ASSERT_EQ(answer("boardsize 9"), OK);
+    const std::uint64_t hash = game.hash;
+    for (const char* line : {"set_free_handicap d4 z99 q16", "set_free_handicap a1 a1",
+                             "set_free_handicap c3 d4 e5 c3"}) {
+        EXPECT_EQ(answer(line), "? illegal move\n\n") << line;
+        EXPECT_EQ(game.stone_list_text(), "") << line;
+        EXPECT_EQ(game.handicap, 0) << line;
+        EXPECT_EQ(game.movenum, 0) << line;
+        EXPECT_EQ(game.game_history.size(), 1u) << line;
+        EXPECT_EQ(game.to_move, BLACK) << line;
+        EXPECT_EQ(game.hash, hash) << line;
+    }
+    EXPECT_EQ(answer("final_score"), "= W+7.5\n\n");
+    EXPECT_EQ(answer("set_free_handicap a1 c3"), "= A1 C3\n\n");
     EXPECT_EQ(game.handicap, 2);
 }
 

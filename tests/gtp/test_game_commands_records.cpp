@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sgf/SgfWriter.h"
 #include "tests/gtp/GameCommandFixture.h"
@@ -171,10 +172,50 @@ TEST_F(RecordCommandTest, PrintsTheRecordAsTheAnswer) {
     ASSERT_EQ(answer("play b e5"), OK);
     ASSERT_EQ(answer("play w pass"), OK);
     const std::string record = SgfWriter::game_to_text(game, BLACK);
-    // The record, one more line feed, then the empty line that closes every answer.
-    EXPECT_EQ(answer("printsgf"), "= " + record + "\n\n\n");
-    EXPECT_EQ(answer("4 printsgf"), "=4 " + record + "\n\n\n");
-    EXPECT_TRUE(record.ends_with("\n;B[ee];W[tt])\n")) << record;
+    EXPECT_TRUE(record.ends_with("]\n\n;B[ee];W[tt])\n")) << record;
+    // An empty line ends an answer: the record's lines without the empty one after the
+    // header, then the empty line that closes every answer.
+    const std::string header = record.substr(0, record.find('\n'));
+    EXPECT_EQ(answer("printsgf"), "= " + header + "\n;B[ee];W[tt])\n\n");
+    EXPECT_EQ(answer("4 printsgf"), "=4 " + header + "\n;B[ee];W[tt])\n\n");
+}
+
+// The lines of a text that are not empty.
+std::vector<std::string> full_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(RecordCommandTest, PrintedRecordHoldsNoEmptyLine) {
+    // An empty game, ten moves (a full line: the closing bracket then stands on a line of its
+    // own) and handicap stones on the second line.
+    std::vector<std::string> setups = {"boardsize 9", "play b e5", "play w c7", "play b g3",
+                                       "play w d4", "play b f6", "play w b2", "play b h8",
+                                       "play w a1", "play b j9", "play w e3"};
+    for (const std::size_t lines : {std::size_t{1}, setups.size()}) {
+        GameState fresh;
+        game = fresh;
+        game.new_game(19, 7.5f);
+        for (std::size_t i = 0; i < lines; ++i) {
+            ASSERT_EQ(answer(setups[i]), OK) << setups[i];
+        }
+        const std::string printed = answer("printsgf");
+        ASSERT_TRUE(printed.starts_with("= (;GM[1]")) << printed;
+        ASSERT_TRUE(printed.ends_with(")\n\n")) << printed;
+        EXPECT_EQ(printed.find("\n\n"), printed.size() - 2) << printed;
+        EXPECT_EQ(full_lines(printed.substr(2)),
+                  full_lines(SgfWriter::game_to_text(game, BLACK)));
+    }
+    ASSERT_EQ(answer("clear_board"), OK);
+    ASSERT_EQ(answer("fixed_handicap 2"), "= C3 G7\n\n");
+    const std::string printed = answer("printsgf");
+    EXPECT_NE(printed.find("]\nAB[cg][gc]\n)\n\n"), std::string::npos) << printed;
 }
 
 TEST_F(RecordCommandTest, WritesTheRecordIntoTheNamedFile) {

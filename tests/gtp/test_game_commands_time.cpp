@@ -110,6 +110,21 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedClockCommand, ::testing::Values(
     "kgs-time_settings byoyomi 21474837 30 5",
     "kgs-time_settings byoyomi 600 30 4294967296"));
 
+// GTP's way of saying "no time limit" gives each move the budget of a game whose time was
+// never set, on the board being played, however long the game goes on.
+TEST_F(GameCommandTest, NoTimeLimitGivesTheBudgetOfAGameWithoutTimeSettings) {
+    for (const int size : {19, 9}) {
+        GameState untimed_game;
+        untimed_game.new_game(size, 7.5f);
+        const std::int32_t untimed = untimed_game.clock.move_budget(BLACK);
+        ASSERT_EQ(answer("boardsize " + std::to_string(size)), OK);
+        ASSERT_EQ(answer("time_settings 0 1 0"), OK);
+        EXPECT_EQ(game.clock.move_budget(BLACK), untimed) << size;
+        game.clock.charge(BLACK, 100000);
+        EXPECT_EQ(game.clock.move_budget(BLACK), untimed) << size;
+    }
+}
+
 // ---- The shared reader of clock times ----
 
 TEST(ReadTimeCentis, GivesCentisecondsOrNothing) {

@@ -4,6 +4,7 @@
 
 #include "board/GameState.h"
 #include "gtp/GtpCommands.h"
+#include "gtp/GtpDriver.h"
 #include "search/TranspositionTable.h"
 #include "tests/search/UCTTreeFixtures.h"
 
@@ -46,6 +47,27 @@ TEST_F(SearchCommands, GenmovePlaysTheMoveItAnswers) {
     EXPECT_EQ(answer, "= " + game.move_to_text(game.get_last_move()) + "\n\n");
     EXPECT_EQ(game.total_stones[BLACK] + game.total_stones[WHITE],
               game.get_last_move() == PASS ? 0 : 1);
+}
+
+// A written record names the engine as the colour it generated moves for in this game, and
+// as black before it generated any.
+TEST_F(SearchCommands, RecordNamesTheEngineAsTheColourItPlayed) {
+    const std::string engine = "[Vantok " + std::string(PROGRAM_VERSION) + "]";
+    const std::string as_black = "PB" + engine + "PW[Human]";
+    const std::string as_white = "PW" + engine + "PB[Human]";
+    GameState game;
+    game.new_game(9, 7.5f);
+    EXPECT_NE(answer_of(gtp_printsgf, game, "printsgf").find(as_black), std::string::npos);
+    answer_of(gtp_play, game, "play b e5");
+    answer_of(gtp_genmove, game, "genmove w");
+    answer_of(gtp_play, game, "play b c3");
+    answer_of(gtp_kgs_genmove_cleanup, game, "kgs-genmove_cleanup w");
+    EXPECT_NE(answer_of(gtp_printsgf, game, "printsgf").find(as_white), std::string::npos);
+    // A new game has no engine moves yet.
+    answer_of(gtp_clear_board, game, "clear_board");
+    EXPECT_NE(answer_of(gtp_printsgf, game, "printsgf").find(as_black), std::string::npos);
+    answer_of(gtp_genmove, game, "genmove b");
+    EXPECT_NE(answer_of(gtp_printsgf, game, "printsgf").find(as_black), std::string::npos);
 }
 
 TEST_F(SearchCommands, AnUnknownColourChangesNothing) {

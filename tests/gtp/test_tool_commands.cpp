@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/GameState.h"
 #include "gtp/GtpDriver.h"
@@ -34,6 +36,48 @@ TEST(BenchCommand, ReportsOnTheDiagnosticOutputAndAnswersNothing) {
     GtpDriver::run_command(game, "name");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "= Vantok\n\n");
+}
+
+// Runs the lines and returns what they answered and what they logged.
+std::pair<std::string, std::string> run_lines(GameState& game, const std::vector<std::string>& lines) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const std::string& line : lines) {
+        GtpDriver::run_command(game, line);
+    }
+    std::string report = testing::internal::GetCapturedStderr();
+    return {testing::internal::GetCapturedStdout(), report};
+}
+
+TEST(PnCommand, AnswersAtOnceOnAnEmptyBoard) {
+    GameState game;
+    game.new_game(19, 7.5f);
+    const auto [answer, report] = run_lines(game, {"pn", "7 pn", "pn with words"});
+    EXPECT_EQ(answer, "= \n\n=7 \n\n= \n\n");
+    EXPECT_EQ(report, "");
+}
+
+TEST(PnCommand, AnswersAfterTheScanAndLeavesTheGameAsItWas) {
+    GameState game;
+    game.new_game(9, 7.5f);
+    // The black pair B1 C1 has one liberty, B2, and white is to move; the white stones are single.
+    run_lines(game, {"play w a1", "play w c2", "play w d1", "play b b1", "play b c1"});
+    const GameState before = game;
+    const auto [answer, report] = run_lines(game, {"pn", "name"});
+    EXPECT_EQ(answer, "= \n\n= Vantok\n\n");
+    const std::string pair = game.vertex_to_text(game.get_string_id(game.vertex_at(1, 0)));
+    EXPECT_EQ(report, "Scanning group " + pair + "\nP: 10000000 D: 0 Iter: 1 PV: B2 \nMarking " + pair + " as seen\n");
+    EXPECT_EQ(game.square, before.square);
+    EXPECT_EQ(game.movenum, before.movenum);
+    EXPECT_EQ(game.get_to_move(), before.get_to_move());
+    EXPECT_EQ(game.ko_hash_history, before.ko_hash_history);
+}
+
+TEST(PnCommand, IsNeitherListedNorKnown) {
+    GameState game;
+    game.new_game(9, 7.5f);
+    const auto [answer, report] = run_lines(game, {"known_command pn"});
+    EXPECT_EQ(answer, "= false\n\n");
 }
 
 }  // namespace

@@ -280,6 +280,32 @@ TEST(SgfNode, GameSizeAndKomi) {
     EXPECT_EQ(restarted.get_color(restarted.vertex_at(0, 8)), EMPTY);
 }
 
+// The board size belongs to the root: below it a size property may only repeat it. A GM
+// without SZ stands for 19x19 there too.
+TEST(SgfNode, SizeBelowTheRootMayOnlyRepeatTheRootsSize) {
+    const char* const changing[] = {
+        "GM[1]SZ[9]PL[W];GM[1];W[pc];B[qd];W[dc];B[dp])",
+        "GM[1]SZ[5];B[aa];SZ[25]B[yy];W[xx];B[yx];W[xy];B[ww])",
+        "SZ[5];SZ[25];B[xx])",
+        "GM[1]SZ[19];B[pd](;W[dd])(;SZ[9]W[cc]))",
+    };
+    for (const char* text : changing) {
+        EXPECT_EQ(load_error(text), "Board size changes inside the game") << text;
+    }
+    // The nodes before the refusal keep their positions, all on the root's board.
+    SgfNode root;
+    EXPECT_THROW(root.load_text("SZ[5];B[aa];SZ[25]B[yy];W[xx])"), std::runtime_error);
+    EXPECT_EQ(nth_main_line_node(root, 1).get_state().get_board_size(), 5);
+    EXPECT_FALSE(nth_main_line_node(root, 3).has_state());
+
+    // Repeating the size restarts the position there, as a later komi does.
+    const SgfNode same = load("GM[1]SZ[9];B[aa];GM[1]SZ[9];B[bb])");
+    const HistoryState& restarted = nth_main_line_node(same, 2).get_state();
+    EXPECT_EQ(diagram_of(restarted)[0], ". . . . . . . . .");
+    EXPECT_EQ(diagram_of(nth_main_line_node(same, 3).get_state())[1], ". X . . . . . . .");
+    EXPECT_EQ(load_error("GM[1];B[aa];GM[1];W[bb])"), "");
+}
+
 struct ErrorCase {
     const char* text;
     const char* error;  // "" when the record loads
@@ -420,6 +446,23 @@ TEST(SgfNode, RecordTooLargeForMemoryIsRefused) {
     EXPECT_FALSE(root.state_at(400).get_movenum() >= 100);
     EXPECT_NO_THROW(root.load_text(text));  // within the real budget
     EXPECT_EQ(root.state_at(400).get_movenum(), 400);
+}
+
+TEST(SgfNode, TextTooLargeForMemoryIsRefusedWhileParsed) {
+    // Each node costs at least a position once built: a text with more nodes than the cap
+    // can hold positions for is refused before the tree grows any further.
+    const std::size_t most_nodes = SgfNode::MAX_STATE_BYTES / sizeof(HistoryState);
+    SgfNode root;
+    try {
+        root.load_text(std::string(most_nodes + 1, ';') + ")");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "SGF game too large");
+    }
+    EXPECT_FALSE(root.has_state());
+    EXPECT_FALSE(root.is_loaded());
+    EXPECT_LT(root.main_line_length(), static_cast<int>(most_nodes));
+    EXPECT_EQ(load_error(std::string(most_nodes / 100, ';') + ")"), "");
 }
 
 TEST(SgfNode, LoadFileReadsTheFirstGame) {

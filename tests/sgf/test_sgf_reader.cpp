@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,8 +245,10 @@ TEST(ParseSequence, StopsAtTheGamesClosingParenthesis) {
 }
 
 TEST(ParseSequence, DeepNestingAndLongChainsNeedNoRecursion) {
-    // Deep enough to overflow the stack of a parser or destructor that recursed per level.
+    // Deep enough to overflow the stack of a parser or destructor that recursed per level, and
+    // more nodes than one game's memory cap allows: this test lifts the cap.
     const int depth = 300000;
+    const std::size_t no_cap = SIZE_MAX;
     std::string nested;
     for (int i = 0; i < depth; ++i) {
         nested += "(;";
@@ -253,7 +256,7 @@ TEST(ParseSequence, DeepNestingAndLongChainsNeedNoRecursion) {
     nested += std::string(depth, ')');
     {
         SgfNode root;
-        SgfReader::parse_sequence(nested, root);
+        SgfReader::parse_sequence(nested, root, no_cap);
         EXPECT_EQ(root.main_line_length(), depth);
     }
     std::string chain = "GM[1]";
@@ -261,8 +264,42 @@ TEST(ParseSequence, DeepNestingAndLongChainsNeedNoRecursion) {
         chain += ";C[]";
     }
     SgfNode root;
-    SgfReader::parse_sequence(chain + ")", root);
+    SgfReader::parse_sequence(chain + ")", root, no_cap);
     EXPECT_EQ(root.main_line_length(), depth);
     root = SgfNode();  // destroying the old tree by move assignment must not recurse either
     EXPECT_EQ(root.main_line_length(), 0);
+}
+
+TEST(ParseSequence, StopsWhenTheTreeWouldPassItsMemoryCap) {
+    // A node is charged its record and the position it will hold; a value its entry and, when
+    // it does not fit inside its string, its text.
+    const std::size_t node = sizeof(SgfNode) + sizeof(HistoryState);
+    const std::size_t cap = 10 * node;
+    const auto parse_error = [cap](const std::string& text) -> std::string {
+        SgfNode root;
+        try {
+            SgfReader::parse_sequence(text, root, cap);
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(parse_error(std::string(9, ';') + ")"), "");
+    EXPECT_EQ(parse_error(std::string(10, ';') + ")"), "SGF game too large");
+    EXPECT_EQ(parse_error(std::string(20, '(') + ")"), "SGF game too large");
+    EXPECT_EQ(parse_error("C[" + std::string(cap, 'x') + "])"), "SGF game too large");
+    std::string values = "GM[1]";
+    for (std::size_t i = 0; i < cap / 64; ++i) {
+        values += "C[]";
+    }
+    EXPECT_EQ(parse_error(values + ")"), "SGF game too large");
+
+    // What was parsed up to the cap stays in the tree.
+    SgfNode root;
+    EXPECT_THROW(SgfReader::parse_sequence("B[aa];W[bb];B[cc]" + std::string(20, ';') + ")",
+                                           root, cap),
+                 std::runtime_error);
+    ASSERT_NE(root.find_property("B"), nullptr);
+    EXPECT_EQ(*root.get_child(0)->find_property("W"), "bb");
+    EXPECT_EQ(root.main_line_length(), 8);
 }
