@@ -47,8 +47,8 @@ void UCTTreeNode::apply_policy(std::atomic<int32_t>& node_counter, const FastSta
                                std::vector<ScoredMove> moves, bool synchronous) {
     const int color = position.get_to_move();
     const int ko = position.get_ko_square();
-    std::erase_if(moves, [&](const ScoredMove& move) {
-        return move.vertex == ko || is_own_eye(position, move.vertex) || position.is_suicide(move.vertex, color);
+    std::erase_if(moves, [&](const ScoredMove& entry) {
+        return entry.vertex == ko || is_own_eye(position, entry.vertex) || position.is_suicide(entry.vertex, color);
     });
     moves.push_back({0.0f, PASS});
     link_policy_children(node_counter, position, moves, synchronous);

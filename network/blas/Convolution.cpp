@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "network/NetworkSymmetry.h"
 
@@ -47,10 +47,11 @@ void im2col(int filter, int inputs, const float* input, float* columns) {
 void convolve(int filter, int inputs, int outputs, const float* input, const float* weights,
               const float* biases, float* output) {
     const int depth = inputs * filter * filter;
-    std::vector<float> columns(static_cast<size_t>(depth) * POINTS);
-    im2col(filter, inputs, input, columns.data());
+    // Not zero-filled first: im2col writes every entry, the padding included.
+    const auto columns = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(depth) * POINTS);
+    im2col(filter, inputs, input, columns.get());
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, outputs, POINTS, depth, 1.0f, weights, depth,
-                columns.data(), POINTS, 0.0f, output, POINTS);
+                columns.get(), POINTS, 0.0f, output, POINTS);
     for (int o = 0; o < outputs; o++) {
         float* plane = output + o * POINTS;
         for (int j = 0; j < POINTS; j++) {

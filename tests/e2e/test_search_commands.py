@@ -124,12 +124,14 @@ class SearchCommands(unittest.TestCase):
 
     def test_win_rates(self):
         engine = self.start("--noponder")
-        engine.send("vn_winrate\nwinrate\n")
-        # No network on this board yet: an even game.
+        engine.send("vn_winrate\nwinrate\nboardsize 9\nvn_winrate\n")
+        for _ in range(2):
+            rate = engine.answer()
+            self.assertRegex(rate, r"^= \d\.\d{6}\n$")
+            self.assertTrue(0.0 <= float(rate[2:]) <= 1.0)
+        self.assertEqual(engine.answer(), "= \n")
+        # The networks cover 19x19 only: an even game elsewhere.
         self.assertEqual(engine.answer(), "= 0.500000\n")
-        rate = engine.answer()
-        self.assertRegex(rate, r"^= \d\.\d{6}\n$")
-        self.assertTrue(0.0 <= float(rate[2:]) <= 1.0)
         engine.close()
 
     # ---- Pondering ----

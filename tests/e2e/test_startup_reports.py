@@ -1,4 +1,5 @@
-"""What the real program reports while it starts: the prior-model weights it was built with."""
+"""What the real program reports while it starts: the prior-model weights it was built with and,
+in the CPU configuration, the processor support of the BLAS library."""
 import os
 import sys
 import unittest
@@ -26,6 +27,13 @@ class PriorWeights(unittest.TestCase):
         code, out, err = run(["--gtp"], b"name\n", startup_reports=True)
         self.assertEqual((code, out), (0, b"= Vantok\n\n"))
         self.assertIn(b"%d feature weights loaded, %d patterns\n" % (features, patterns), err)
+
+    def test_blas_core_and_no_self_test_in_the_cpu_build(self):
+        if vantok_e2e.is_opencl_build():
+            self.skipTest("the OpenCL build reports its device instead")
+        code, out, err = run(["--gtp"], b"name\n", startup_reports=True)
+        self.assertEqual((code, out), (0, b"= Vantok\n\n"))
+        self.assertRegex(err, rb"(?m)^BLAS core: MKL \S.*\n\Z")
 
     def test_quiet_start(self):
         code, out, err = run(["--gtp", "--quiet"], b"name\n", startup_reports=True)
