@@ -40,7 +40,8 @@ po::options_description declare_options() {
         ("nonets", "Disable use of neural networks.")
         ("nobook", "Disable use of the fuseki library.")
 #ifdef USE_OPENCL
-        ("gpu", po::value<std::vector<int>>(),
+        // One device id, and the option once: a second --gpu is an error like any repeated option.
+        ("gpu", po::value<int>(),
          "ID of the OpenCL device(s) to use (disables autodetection).")
         ("rowtiles", po::value<int>()->default_value(5), "Split up the board in # tiles.")
 #endif
@@ -138,7 +139,7 @@ OptionResult apply_options(int argc, const char* const argv[], bool& gtp_mode) {
     }
 #ifdef USE_OPENCL
     if (vm.count("gpu")) {
-        Settings::gpu_ids = vm["gpu"].as<std::vector<int>>();
+        Settings::gpu_ids = {vm["gpu"].as<int>()};
     }
     const int row_tiles = std::clamp(vm["rowtiles"].as<int>(), 1, 19);
     if (row_tiles != Settings::row_tiles) {

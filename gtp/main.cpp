@@ -11,6 +11,7 @@
 #include "gtp/GtpDriver.h"
 #include "gtp/GtpOutput.h"
 #include "gtp/Options.h"
+#include "gtp/SelfTest.h"
 #include "gtp/Settings.h"
 #include "network/Network.h"
 #include "playout/PlayoutPatternTable.h"
@@ -50,7 +51,8 @@ int main(int argc, char* argv[]) {
     auto game = std::make_unique<GameState>();
     game->new_game(19, 7.5f);
 
-    // Network self-test on the empty board (OpenCL configuration); a failure ends with code 1.
+    // The device must compute the policy of the empty board as the reference says.
+    require_self_test(*game);
 
     InputReader& input = standard_input();
     std::string line;

@@ -2,16 +2,11 @@
 #include "network/Network.h"
 
 #include "board/FastState.h"
-#include "board/RandomSource.h"
+#include "network/NetworkTensors.h"
 
 namespace {
 
 constexpr int SYMMETRIES = 8;
-
-// The low three bits of the calling thread's generator.
-int random_symmetry() {
-    return static_cast<int>(RandomSource::thread_instance().next() & 7);
-}
 
 }  // namespace
 

@@ -8,8 +8,8 @@
 
 #include "board/FastState.h"
 #include "board/Logging.h"
-#include "gtp/Settings.h"
 #include "network/Network.h"
+#include "network/NetworkTensors.h"
 #include "network/NetworkWeights.h"
 #include "network/blas/Convolution.h"
 
@@ -24,20 +24,6 @@ size_t widest_tensor(const std::vector<LayerWeights>& layers) {
         }
     }
     return static_cast<size_t>(widest) * NETWORK_POINTS;
-}
-
-// The 32 planes as floats under symmetry k, at the start of `tensor`: the network sees at its
-// point (x, y) the board point that symmetry k takes (x, y) to.
-void write_input(const NetworkPlanes& planes, int k, float* tensor) {
-    for (int y = 0; y < NETWORK_BOARD_SIZE; y++) {
-        for (int x = 0; x < NETWORK_BOARD_SIZE; x++) {
-            const auto source = static_cast<size_t>(symmetry_index(k, x, y));
-            const int point = y * NETWORK_BOARD_SIZE + x;
-            for (int p = 0; p < NETWORK_INPUT_PLANES; p++) {
-                tensor[p * NETWORK_POINTS + point] = planes[static_cast<size_t>(p)].test(source) ? 1.0f : 0.0f;
-            }
-        }
-    }
 }
 
 // Runs the convolution layers [first, end) from buffer `a` through `b`, exchanging the two
@@ -69,7 +55,7 @@ float Network::forward_value(const NetworkPlanes& planes, int k) {
     const size_t size = widest_tensor(layers);
     std::vector<float> a(size);
     std::vector<float> b(size);
-    write_input(planes, k, a.data());
+    write_input_tensor(planes, k, a.data());
 
     // Twelve convolutions, then two fully connected layers.
     const auto connected = layers.end() - 2;
@@ -97,22 +83,8 @@ std::vector<ScoredMove> Network::forward_policy(const FastState& state, const Ne
     const size_t size = widest_tensor(layers);
     std::vector<float> a(size);
     std::vector<float> b(size);
-    write_input(planes, k, a.data());
+    write_input_tensor(planes, k, a.data());
     run_convolutions(layers.begin(), layers.end(), a, b);
 
-    // The softmax output goes into the other buffer, free now.
-    softmax(std::span<const float>(a.data(), NETWORK_POINTS), std::span<float>(b.data(), NETWORK_POINTS),
-            Settings::softmax_temperature);
-    const int back = inverse_symmetry[static_cast<size_t>(k)];
-    std::vector<ScoredMove> moves;
-    moves.reserve(static_cast<size_t>(state.empty_count) + 1);
-    for (int y = 0; y < NETWORK_BOARD_SIZE; y++) {
-        for (int x = 0; x < NETWORK_BOARD_SIZE; x++) {
-            const int vertex = state.vertex_at(x, y);
-            if (state.get_color(vertex) == EMPTY) {
-                moves.push_back({b[static_cast<size_t>(symmetry_index(back, x, y))], vertex});
-            }
-        }
-    }
-    return moves;
+    return policy_moves(state, a, k);
 }

@@ -26,6 +26,8 @@ class NetworkCommands(unittest.TestCase):
         self.assertEqual(err, (b"  0 " * 19 + b"\n") * 19)
 
     def test_netbench_answers_after_its_two_lines(self):
+        if vantok_e2e.is_opencl_build():
+            self.skipTest("2000 policy evaluations take half an hour on a CPU's OpenCL device")
         code, out, err = run(["--gtp", "--noponder", "-t", "2"], b"netbench\nname\n", timeout=300)
         self.assertEqual((code, out), (0, b"= \n\n= Vantok\n\n"))
         self.assertRegex(err, rb"^Using 2 thread\(s\)\.\n"

@@ -7,9 +7,14 @@ import unittest
 VANTOK = None
 
 # What the start-up steps report whatever the options (the built-in weights loaded, what the
-# networks run on): run() leaves these lines out of standard error, so that the tests see what
-# their options caused.
-STARTUP_REPORTS = re.compile(rb"^(\d+ feature weights loaded, \d+ patterns|BLAS core: MKL .+)\n", re.M)
+# networks run on: the BLAS library, or the OpenCL devices, the chosen one and the self-test):
+# run() leaves these lines out of standard error, so that the tests see what their options caused.
+STARTUP_REPORTS = re.compile(rb"^(\d+ feature weights loaded, \d+ patterns|BLAS core: MKL .+"
+                             rb"|Initializing OpenCL|Detected \d+ OpenCL platforms|Platform \w+: +.*"
+                             rb"|Device \w+: +.*|Error getting device\(s\): .*|Selected (platform|device): .*"
+                             rb"|with OpenCL .* capability|Wavefront/Warp size: \d+|Max workgroup size: \d+"
+                             rb"|Max workgroup dimensions: [\d ]*|Transferring weights to GPU\.\.\.done"
+                             rb"|OpenCL self-test: passed\.)\n", re.M)
 
 
 def run(args, stdin=b"", timeout=60, startup_reports=False):

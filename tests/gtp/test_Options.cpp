@@ -282,7 +282,8 @@ TEST_F(Options, GpuIdsBuildTheDeviceList) {
     EXPECT_EQ(Settings::gpu_ids, std::vector<int>{1});
     GtpDriver::set_default_options();
     got = apply({"--gpu", "0", "--gpu", "2"});
-    EXPECT_EQ(Settings::gpu_ids, (std::vector<int>{0, 2}));
+    EXPECT_EQ(got.result, OptionResult::STOP_ERROR);
+    EXPECT_EQ(got.err, "ERROR: option '--gpu' cannot be specified more than once\n");
     got = apply({"--gpu", "x"});
     EXPECT_EQ(got.result, OptionResult::STOP_ERROR);
     EXPECT_EQ(got.err, "ERROR: the argument ('x') for option '--gpu' is invalid\n");
