@@ -28,6 +28,8 @@ class NetworkCommands(unittest.TestCase):
     def test_netbench_answers_after_its_two_lines(self):
         if vantok_e2e.is_opencl_build():
             self.skipTest("2000 policy evaluations take half an hour on a CPU's OpenCL device")
+        if vantok_e2e.is_sanitized_build():
+            self.skipTest("2000 policy and 10000 value evaluations outlast the timeout under the sanitizers")
         code, out, err = run(["--gtp", "--noponder", "-t", "2"], b"netbench\nname\n", timeout=300)
         self.assertEqual((code, out), (0, b"= \n\n= Vantok\n\n"))
         self.assertRegex(err, rb"^Using 2 thread\(s\)\.\n"

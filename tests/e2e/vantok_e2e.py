@@ -1,4 +1,5 @@
 """Runs the program under test over pipes; shared by the end-to-end test scripts."""
+import os
 import re
 import subprocess
 import sys
@@ -24,6 +25,10 @@ def run(args, stdin=b"", timeout=60, startup_reports=False):
                           timeout=timeout)
     err = done.stderr if startup_reports else STARTUP_REPORTS.sub(b"", done.stderr)
     return done.returncode, done.stdout, err
+
+
+def is_sanitized_build():
+    return os.environ.get("VANTOK_SANITIZED_BUILD") == "1"
 
 
 def is_opencl_build():
