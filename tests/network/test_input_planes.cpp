@@ -9,31 +9,9 @@
 #include "board/HistoryState.h"
 #include "network/Network.h"
 #include "tests/board/BoardFixtures.h"
+#include "tests/network/CornerPosition.h"
 
 namespace {
-
-// A 19x19 position holding the diagram in its bottom-left corner (the diagram's last row on
-// the first line), `to_move` to play.
-HistoryState corner_position(const Diagram& diagram, int to_move = BLACK, float komi = 7.5f) {
-    HistoryState state;
-    state.new_game(19, komi);
-    const int rows = static_cast<int>(diagram.size());
-    for (int row = 0; row < rows; row++) {
-        int x = 0;
-        for (char c : diagram[row]) {
-            if (c == ' ') {
-                continue;
-            }
-            if (c == 'X' || c == 'O') {
-                bool captured = false;
-                state.place_stone(c == 'X' ? BLACK : WHITE, state.vertex_at(x, rows - 1 - row), captured);
-            }
-            x++;
-        }
-    }
-    state.set_to_move(to_move);
-    return state;
-}
 
 int index_of(const FastState& state, const std::string& name) {
     return point_index(point(state, name));

@@ -9,6 +9,7 @@
 #include "board/HistoryState.h"
 #include "search/UCTTreeNode.h"
 #include "tests/board/BoardFixtures.h"
+#include "tests/network/CornerPosition.h"
 #include "tests/network/opencl/DeviceFixture.h"
 #include "network/opencl/OpenCLBackend.h"
 
@@ -23,27 +24,6 @@ const Diagram LADDER_CORNER = {
     ". . . . . .",
 };
 
-HistoryState position(int size, const Diagram& corner) {
-    HistoryState state;
-    state.new_game(size, 7.5f);
-    const int rows = static_cast<int>(corner.size());
-    for (int row = 0; row < rows; row++) {
-        int x = 0;
-        for (const char c : corner[row]) {
-            if (c == ' ') {
-                continue;
-            }
-            if (c == 'X' || c == 'O') {
-                bool captured = false;
-                state.place_stone(c == 'X' ? BLACK : WHITE, state.vertex_at(x, rows - 1 - row), captured);
-            }
-            x++;
-        }
-    }
-    state.set_to_move(WHITE);
-    return state;
-}
-
 const UCTTreeNode* child_for(const UCTTreeNode& node, int vertex) {
     for (const UCTTreeNode* child = node.first_child; child != nullptr; child = child->next_sibling) {
         if (child->move == vertex) {
@@ -55,7 +35,7 @@ const UCTTreeNode* child_for(const UCTTreeNode& node, int vertex) {
 
 TEST(PolicyJobs, TheNodeHasItsProbabilitiesWhenTheCallReturns) {
     Network& network = device_network();
-    const HistoryState state = position(19, LADDER_CORNER);
+    const HistoryState state = corner_position(LADDER_CORNER, WHITE, 7.5f, 19);
     const int escape = point(state, "D3");
     const int corner = point(state, "Q16");
 
@@ -93,7 +73,7 @@ TEST(PolicyJobs, TheNodeHasItsProbabilitiesWhenTheCallReturns) {
 
 TEST(PolicyJobs, NothingIsEvaluatedOffThe19x19Board) {
     Network& network = device_network();
-    const HistoryState state = position(9, LADDER_CORNER);
+    const HistoryState state = corner_position(LADDER_CORNER, WHITE, 7.5f, 9);
     std::atomic<int32_t> nodes{0};
     UCTTreeNode node(state.total_stones[BLACK] + state.total_stones[WHITE]);
     network.evaluate_policy_async(nodes, state, node, SYMMETRY_FIXED, 0);
