@@ -131,13 +131,17 @@ def main():
     parser.add_argument("--seconds", type=float, required=True, help="training time of this run")
     parser.add_argument("--threads", type=int, default=6)
     parser.add_argument("--batch", type=int, default=256)
-    parser.add_argument("--lr", type=float, default=1e-3)
+    parser.add_argument("--lr", type=float, help="base learning rate [1e-3; value network 3e-4]")
     parser.add_argument("--checkpoint-seconds", type=float, default=300)
     parser.add_argument("--precision", choices=["bf16", "fp32"], default="bf16")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
     value = args.network == "value"
+    if args.lr is None:
+        # At 1e-3 the value network's activations grew about twice a layer within 150k positions,
+        # until its last convolution sat deep in ELU's flat part and the output was a constant.
+        args.lr = 3e-4 if value else 1e-3
     kind = "value" if value else "policy"
     training = RecordSet(record_files(args.records, kind, False))
     held_out = RecordSet(record_files(args.records, kind, True))
@@ -191,7 +195,7 @@ def main():
             group["lr"] = learning_rate(args.lr, positions)
         x, target, _ = prefetcher.next()
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
-            loss, _ = loss_of(net, x, target, value)
+            loss, out = loss_of(net, x, target, value)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         optimizer.step()
@@ -200,8 +204,11 @@ def main():
         losses.append(float(loss))
         now = time.time()
         if now - window_start >= 60:
+            # The spread of the win chances over a batch: a value network whose output no longer
+            # depends on its input shows 0 here long before its loss says anything.
+            spread = f", spread {float(out.detach().float().std()):.4f}" if value else ""
             print(f"{args.network}: {window_positions / (now - window_start):.0f} positions/s, "
-                  f"loss {np.mean(losses[-50:]):.4f}", flush=True)
+                  f"loss {np.mean(losses[-50:]):.4f}{spread}", flush=True)
             window_start, window_positions = now, 0
         if now - last_checkpoint >= args.checkpoint_seconds:
             checkpoint()
