@@ -4,15 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "board/GameState.h"
 #include "board/HistoryState.h"
+#include "datagen/NetworkReference.h"
 #include "network/Network.h"
 #include "network/NetworkWeights.h"
 #include "tests/board/BoardFixtures.h"
@@ -20,53 +18,14 @@
 namespace {
 
 constexpr double TOLERANCE = 1e-4;
-constexpr int PACKED_PLANE_BYTES = NETWORK_INPUT_PLANES * NETWORK_POINTS / 8;
-
-// One exported evaluation: the planes, the symmetry and the trainer's outputs.
-struct ReferenceEntry {
-    NetworkPlanes planes;
-    int symmetry;
-    std::vector<double> outputs;
-};
+using ReferenceEntry = network_reference::Entry;
 
 std::string data_file(const std::string& name) {
     return std::string(VANTOK_SOURCE_DIR) + "/network/data/" + name;
 }
 
-template <typename T>
-T read_le(const std::vector<char>& bytes, size_t& at) {
-    T value;
-    std::memcpy(&value, bytes.data() + at, sizeof(T));
-    at += sizeof(T);
-    return value;
-}
-
 std::vector<ReferenceEntry> read_reference(const std::string& name) {
-    std::ifstream file(data_file(name), std::ios::binary);
-    EXPECT_TRUE(file) << name;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_GE(bytes.size(), 16u);
-    EXPECT_EQ(std::string(bytes.data(), 8), "VTKNREF1");
-    size_t at = 8;
-    const auto entries = read_le<uint32_t>(bytes, at);
-    const auto doubles = read_le<uint32_t>(bytes, at);
-    EXPECT_EQ(bytes.size(), 16 + entries * (PACKED_PLANE_BYTES + 4 + 8 * size_t{doubles}));
-    std::vector<ReferenceEntry> result;
-    for (uint32_t e = 0; e < entries && at < bytes.size(); e++) {
-        ReferenceEntry entry{NetworkPlanes(NETWORK_INPUT_PLANES), 0, {}};
-        for (int bit = 0; bit < NETWORK_INPUT_PLANES * NETWORK_POINTS; bit++) {
-            if ((static_cast<unsigned char>(bytes[at + static_cast<size_t>(bit / 8)]) >> (bit % 8)) & 1) {
-                entry.planes[static_cast<size_t>(bit / NETWORK_POINTS)].set(static_cast<size_t>(bit % NETWORK_POINTS));
-            }
-        }
-        at += PACKED_PLANE_BYTES;
-        entry.symmetry = read_le<int32_t>(bytes, at);
-        for (uint32_t d = 0; d < doubles; d++) {
-            entry.outputs.push_back(read_le<double>(bytes, at));
-        }
-        result.push_back(entry);
-    }
-    return result;
+    return network_reference::read_file(data_file(name));
 }
 
 // A 19x19 position whose empty points are those of plane 0 (own stones of plane 1 black,
