@@ -19,7 +19,7 @@
 #   RLTUNE_SECONDS    time given to rltune (0: not run)         [1200]
 #   PLAYOUT_WEIGHTS   trainer whose weights ship: sltune|rltune [sltune]
 #   TUNE_SECONDS      time given to tune                        [2400]
-#   TUNE_GAMES        games of the tune subset                  [1500]
+#   TUNE_GAMES        games of the tune subset                  [6000]
 #   TUNE_COLLECTION   collection the subset is taken from       [tygem-01]
 #   NET_POLICY_GAMES  games of each training collection whose every position is a policy
 #                     record                                    [3000]
@@ -46,7 +46,7 @@ SLTUNE_SECONDS=${SLTUNE_SECONDS:-1200}
 RLTUNE_SECONDS=${RLTUNE_SECONDS:-1200}
 PLAYOUT_WEIGHTS=${PLAYOUT_WEIGHTS:-sltune}
 TUNE_SECONDS=${TUNE_SECONDS:-2400}
-TUNE_GAMES=${TUNE_GAMES:-1500}
+TUNE_GAMES=${TUNE_GAMES:-6000}
 TUNE_COLLECTION=${TUNE_COLLECTION:-tygem-01}
 NET_POLICY_GAMES=${NET_POLICY_GAMES:-3000}
 NET_VALUE_POSITIONS=${NET_VALUE_POSITIONS:-5}
