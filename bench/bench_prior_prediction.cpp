@@ -57,10 +57,7 @@ std::vector<NamedWeights> listed_weights() {
         }
         const PriorWeightList list = read_prior_weights(in);
         NamedWeights named{std::filesystem::path(file).stem().string(), {}};
-        named.weights.feature_weights.assign(list.features.begin(), list.features.end());
-        for (std::size_t i = 0; i < list.pattern_keys.size(); i++) {
-            named.weights.pattern_weights.emplace(list.pattern_keys[i], static_cast<float>(list.pattern_weights[i]));
-        }
+        named.weights.assign(list.features, list.pattern_keys, list.pattern_weights);
         listed.push_back(std::move(named));
     }
     return listed;

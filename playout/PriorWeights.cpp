@@ -17,17 +17,18 @@ PriorWeights& PriorWeights::get_instance() {
 }
 
 void PriorWeights::load_defaults() {
-    feature_weights.clear();
-    pattern_weights.clear();
-    feature_weights.reserve(prior_feature_defaults.size());
-    for (double weight : prior_feature_defaults) {
-        feature_weights.push_back(static_cast<float>(weight));
-    }
-    for (std::size_t i = 0; i < prior_pattern_keys.size(); i++) {
-        pattern_weights.emplace(prior_pattern_keys[i], static_cast<float>(prior_pattern_defaults[i]));
-    }
+    assign(prior_feature_defaults, prior_pattern_keys, prior_pattern_defaults);
     log_printf("%d feature weights loaded, %d patterns\n", static_cast<int>(feature_weights.size()),
                static_cast<int>(pattern_weights.size()));
+}
+
+void PriorWeights::assign(std::span<const double> features, std::span<const std::uint32_t> pattern_keys,
+                          std::span<const double> pattern_values) {
+    feature_weights.assign(features.begin(), features.end());
+    pattern_weights.clear();
+    for (std::size_t i = 0; i < pattern_keys.size(); i++) {
+        pattern_weights.emplace(pattern_keys[i], static_cast<float>(pattern_values[i]));
+    }
 }
 
 float PriorWeights::score(const MoveFeatures& features) const {

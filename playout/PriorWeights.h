@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ public:
 
     // Replaces the weights by the built-in ones and reports their numbers through log_printf.
     void load_defaults();
+
+    // Replaces the weights by the given ones, narrowed to single precision. Precondition: one
+    // pattern weight per key.
+    void assign(std::span<const double> features, std::span<const std::uint32_t> pattern_keys,
+                std::span<const double> pattern_values);
 
     // The weight of the move's pattern key (1.0 when absent) times the weight of every set bit
     // that has one, in single precision. Allocates nothing.
