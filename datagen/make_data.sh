@@ -23,7 +23,10 @@
 #   TUNE_COLLECTION   collection the subset is taken from       [tygem-01]
 #   NET_POLICY_GAMES  games of each training collection whose every position is a policy
 #                     record                                    [3000]
-#   NET_VALUE_POSITIONS  positions drawn from every training game as value records [5]
+#   NET_VALUE_POSITIONS  positions drawn from every training game as value records [8]
+#   NET_GAME_ORDER_SEED  when set, each training collection's games are shuffled with this seed
+#                     before nettune reads them, so that its draws of value positions differ from
+#                     those of earlier stages (datagen/network/stage/stages.json)      [unset]
 #   NET_TEST_GAMES    games of tygem-11 whose positions are the held-out records [1000]
 #   NET_GATHER_JOBS   gathering processes at once               [6]
 #   NET_NETWORKS      networks to train, in this order          [policy_blas value policy_opencl]
@@ -33,7 +36,9 @@
 #
 # The networks step keeps its records and checkpoints in $SCRATCH/networks: gathering skips a
 # collection whose records are complete, and training resumes from the last checkpoint, so a
-# training that takes longer than one run goes on in the next.
+# training that takes longer than one run goes on in the next. A new machine has no scratch
+# folder: training then resumes from the checkpoint committed in datagen/network/stage/, which
+# the export phase replaces with the one it exports.
 #
 # The shipped opening library was made by `datagen/make_data.sh book` (all eleven collections).
 set -euo pipefail
@@ -49,7 +54,8 @@ TUNE_SECONDS=${TUNE_SECONDS:-2400}
 TUNE_GAMES=${TUNE_GAMES:-6000}
 TUNE_COLLECTION=${TUNE_COLLECTION:-tygem-01}
 NET_POLICY_GAMES=${NET_POLICY_GAMES:-3000}
-NET_VALUE_POSITIONS=${NET_VALUE_POSITIONS:-5}
+NET_VALUE_POSITIONS=${NET_VALUE_POSITIONS:-8}
+NET_GAME_ORDER_SEED=${NET_GAME_ORDER_SEED:-}
 NET_TEST_GAMES=${NET_TEST_GAMES:-1000}
 NET_GATHER_JOBS=${NET_GATHER_JOBS:-6}
 NET_NETWORKS=${NET_NETWORKS:-policy_blas value policy_opencl}
@@ -64,6 +70,7 @@ COLLECTIONS=(tygem-01 tygem-02 tygem-03 tygem-04 tygem-05 tygem-06 tygem-07 tyge
 TRAIN_COLLECTIONS=("${COLLECTIONS[@]:0:10}")
 
 ENGINE=$REPO/build/cpu/vantok
+STAGE=$REPO/datagen/network/stage
 ALL_GAMES=$SCRATCH/games/all.sgf
 TRAIN_GAMES=$SCRATCH/games/train.sgf
 
@@ -220,7 +227,13 @@ gather_collection() {
     local name=$1 folder=$SCRATCH/networks/records/$1
     [[ -s $folder/nettune_policy.bin && -s $folder/nettune_value.bin ]] && return 0
     rm -rf "$folder" && mkdir -p "$folder"
-    xz -dc "$GAMES_DIR/$name.sgf.xz" >"$folder/games.sgf"
+    if [[ -n $NET_GAME_ORDER_SEED ]]; then
+        xz -dc "$GAMES_DIR/$name.sgf.xz" |
+            shuf --random-source=<(openssl enc -aes-256-ctr -pass "pass:$NET_GAME_ORDER_SEED" \
+                -nosalt </dev/zero 2>/dev/null) >"$folder/games.sgf"
+    else
+        xz -dc "$GAMES_DIR/$name.sgf.xz" >"$folder/games.sgf"
+    fi
     (cd "$folder" && echo "nettune games.sgf $NET_POLICY_GAMES $NET_VALUE_POSITIONS 0" |
         nice -n 5 "$ENGINE" --gtp --noponder --threads 1 >nettune.log 2>&1)
     rm -f "$folder/games.sgf"
@@ -239,12 +252,12 @@ gather_held_out() {
 }
 
 step_networks() {
-    local records=$SCRATCH/networks/records phase name
+    local records=$SCRATCH/networks/records checkpoints=$SCRATCH/networks/checkpoints phase name
     for phase in $NET_PHASES; do
         case $phase in
         gather)
             export -f gather_collection gather_held_out
-            export SCRATCH GAMES_DIR ENGINE NET_POLICY_GAMES NET_VALUE_POSITIONS NET_TEST_GAMES
+            export SCRATCH GAMES_DIR ENGINE NET_POLICY_GAMES NET_VALUE_POSITIONS NET_TEST_GAMES NET_GAME_ORDER_SEED
             printf '%s\n' held-out "${TRAIN_COLLECTIONS[@]}" |
                 xargs -P "$NET_GATHER_JOBS" -I{} bash -c \
                     'if [[ {} == held-out ]]; then gather_held_out; else gather_collection {}; fi' |
@@ -252,16 +265,22 @@ step_networks() {
             ;;
         train)
             for name in $NET_NETWORKS; do
+                if [[ ! -e $checkpoints/$name.pt && -e $STAGE/$name.pt ]]; then
+                    mkdir -p "$checkpoints" && cp "$STAGE/$name.pt" "$checkpoints/$name.pt"
+                    log "$name: resuming from the committed $STAGE/$name.pt"
+                fi
                 "$PYTHON" "$REPO/datagen/network/train.py" --network "$name" --records "$records" \
-                    --checkpoints "$SCRATCH/networks/checkpoints" --seconds "$NET_TRAIN_SECONDS" \
+                    --checkpoints "$checkpoints" --seconds "$NET_TRAIN_SECONDS" \
                     --threads "$NET_THREADS" 2>&1 | tee -a "$LOG" >&2
             done
             ;;
         export)
             for name in $NET_NETWORKS; do
                 "$PYTHON" "$REPO/datagen/network/export.py" --network "$name" --records "$records" \
-                    --checkpoints "$SCRATCH/networks/checkpoints" --out "$REPO/network/data" 2>&1 |
+                    --checkpoints "$checkpoints" --out "$REPO/network/data" 2>&1 |
                     tee -a "$LOG" >&2
+                # The exported weights and the checkpoint they came from travel together.
+                cp "$checkpoints/$name.pt" "$STAGE/$name.pt"
             done
             rebuild
             ;;

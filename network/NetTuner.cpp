@@ -130,7 +130,7 @@ std::uint64_t walk_game(const SgfNode& root, const GamePlan& plan) {
             if (value) {
                 planes.clear();
                 Network::gather_value_planes(state, planes);
-                plan.files->value.add_value(planes, t, winner == color);
+                plan.files->value.add_value(planes, t, winner == color, point_index(move));
             }
             if (policy || value) {
                 recorded++;

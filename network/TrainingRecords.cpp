@@ -10,7 +10,7 @@ namespace {
 std::array<std::uint8_t, TRAINING_HEADER_BYTES> header(TrainingRecordKind kind, std::uint64_t count) {
     std::array<std::uint8_t, TRAINING_HEADER_BYTES> bytes{};
     const char* name = kind == TrainingRecordKind::POLICY ? "VTKPOLIC" : "VTKVALUE";
-    const std::uint32_t version = TRAINING_RECORD_VERSION;
+    const std::uint32_t version = kind == TrainingRecordKind::POLICY ? POLICY_RECORD_VERSION : VALUE_RECORD_VERSION;
     const std::uint32_t size = kind == TrainingRecordKind::POLICY ? POLICY_RECORD_BYTES : VALUE_RECORD_BYTES;
     std::memcpy(bytes.data(), name, 8);
     std::memcpy(bytes.data() + 8, &version, 4);
@@ -54,9 +54,9 @@ bool TrainingRecordWriter::add_policy(const NetworkPlanes& planes, int move, int
     return add(planes, fields, 3);
 }
 
-bool TrainingRecordWriter::add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won) {
-    const std::int32_t fields[2] = {moves_played, side_to_move_won ? 1 : 0};
-    return add(planes, fields, 2);
+bool TrainingRecordWriter::add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won, int move) {
+    const std::int32_t fields[3] = {moves_played, side_to_move_won ? 1 : 0, move};
+    return add(planes, fields, 3);
 }
 
 bool TrainingRecordWriter::finish() {

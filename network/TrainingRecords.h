@@ -1,15 +1,17 @@
 // The binary files of network training records: what nettune writes and the network trainer reads.
 //
 // A file is a 32-byte header followed by records of one fixed size, all little-endian:
-//   header: 8 bytes format name ("VTKPOLIC" or "VTKVALUE"), uint32 version (1), uint32 record
-//           size in bytes, uint64 record count, 8 bytes zero;
+//   header: 8 bytes format name ("VTKPOLIC" or "VTKVALUE"), uint32 version (policy 1, value 2),
+//           uint32 record size in bytes, uint64 record count, 8 bytes zero;
 //   planes: the 32 input planes of the position packed bit by bit, 32 * 361 bits in 1444 bytes:
 //           bit p * 361 + i (plane p, point index i) is bit (p * 361 + i) mod 8 of byte
 //           (p * 361 + i) div 8;
 //   policy record (1456 bytes): the policy planes, then int32 move, next move, move after next
 //           (point indices);
-//   value record (1452 bytes): the value planes, then int32 moves played before the position,
-//           int32 result (1 when the side to move won the game, 0 when it lost).
+//   value record (1456 bytes): the value planes, then int32 moves played before the position,
+//           int32 result (1 when the side to move won the game, 0 when it lost), int32 move played
+//           (point index; version 1 lacked it). The move serves the trainer alone: a second head
+//           that predicts it gives the value network's trunk more to learn from than one bit.
 // The count is written last, when the file is complete; until then the file lies under a
 // temporary name.
 #pragma once
@@ -21,11 +23,12 @@
 #include "board/FileReplacement.h"
 #include "network/Network.h"
 
-inline constexpr int TRAINING_RECORD_VERSION = 1;
+inline constexpr int POLICY_RECORD_VERSION = 1;
+inline constexpr int VALUE_RECORD_VERSION = 2;
 inline constexpr int TRAINING_HEADER_BYTES = 32;
 inline constexpr int PACKED_PLANE_BYTES = (NETWORK_INPUT_PLANES * NETWORK_POINTS + 7) / 8;
 inline constexpr int POLICY_RECORD_BYTES = PACKED_PLANE_BYTES + 3 * 4;
-inline constexpr int VALUE_RECORD_BYTES = PACKED_PLANE_BYTES + 2 * 4;
+inline constexpr int VALUE_RECORD_BYTES = PACKED_PLANE_BYTES + 3 * 4;
 
 enum class TrainingRecordKind { POLICY, VALUE };
 
@@ -41,7 +44,7 @@ public:
     bool good() const { return file.good(); }
     std::uint64_t count() const { return records; }
     bool add_policy(const NetworkPlanes& planes, int move, int next_move, int move_after_next);
-    bool add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won);
+    bool add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won, int move);
     // Writes the count into the header and renames the file into place.
     bool finish();
 

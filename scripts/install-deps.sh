@@ -8,6 +8,7 @@ packages=(
   libopenblas-dev
   ocl-icd-opencl-dev opencl-c-headers opencl-clhpp-headers pocl-opencl-icd
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3-torch
 )
 
 missing=()

@@ -19,7 +19,7 @@ import torch
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import load_latest  # noqa: E402
-from models import make_network  # noqa: E402
+from models import make_network, make_training_network, network_to_export  # noqa: E402
 from records import RecordSet  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -77,7 +77,7 @@ def main():
     args = parser.parse_args()
 
     torch.manual_seed(1)
-    net = make_network(args.network)
+    net = make_training_network(args.network)
     seen = 0
     if not args.initial:
         state = load_latest(args.checkpoints, args.network)
@@ -85,7 +85,8 @@ def main():
             raise SystemExit(f"no checkpoint of {args.network} in {args.checkpoints}")
         net.load_state_dict(state["model"])
         seen = state["positions"]
-    arrays = weight_arrays(net)
+    net.eval()
+    arrays = weight_arrays(network_to_export(net))
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
     weights = np.concatenate(arrays)

@@ -1,5 +1,6 @@
 """The engine's three networks, layer for layer: convolutions with zero padding, each followed
-by ELU (the value network's last layer excepted), no normalisation, no residual connections."""
+by ELU (the value network's last layer excepted), no normalisation, no residual connections;
+and the form in which the value network trains, which exports to exactly its engine form."""
 
 import torch
 from torch import nn
@@ -82,8 +83,76 @@ class ValueNet(nn.Module):
             yield layer.bias
 
 
+class TrainingValueNet(nn.Module):
+    """The value network as it trains: each convolution and the hidden layer followed by a
+    per-channel normalisation, and a second head on the trunk that predicts the move played.
+
+    Without normalisation the plain network starts with an output that hardly depends on its
+    input and training shrinks that path until it predicts the mean; normalised, the gradients
+    are a hundred times larger. One result bit a position is little to learn a trunk from, so
+    the move head gives it 361 outcomes more. Neither leaves the trainer: `exported` folds the
+    normalisations into the weights and biases (exact in inference mode) and drops the move
+    head, giving the engine's network."""
+
+    def __init__(self):
+        super().__init__()
+        self.layers = convolutions(VALUE_CONVOLUTIONS)
+        self.norms = nn.ModuleList(nn.BatchNorm2d(o) for _, _, o in VALUE_CONVOLUTIONS)
+        self.hidden = nn.Linear(POINTS, VALUE_HIDDEN)
+        self.hidden_norm = nn.BatchNorm1d(VALUE_HIDDEN)
+        self.output = nn.Linear(VALUE_HIDDEN, 1)
+        trunk_channels = VALUE_CONVOLUTIONS[-2][2]
+        self.move_head = nn.Conv2d(trunk_channels, 1, 1)
+        initialise(self, [self.output])
+
+    def forward(self, planes):
+        """The value output before squashing, and the move logits (361, board order)."""
+        x = planes
+        moves = None
+        last = len(self.layers) - 1
+        for i, (layer, norm) in enumerate(zip(self.layers, self.norms)):
+            if i == last:
+                moves = self.move_head(x).flatten(1)
+            x = F.elu(norm(layer(x)))
+        x = F.elu(self.hidden_norm(self.hidden(x.flatten(1))))
+        return self.output(x).flatten(), moves
+
+    def exported(self):
+        """The engine's value network computing what this one computes in inference mode."""
+        net = ValueNet().to(self.output.weight.dtype)
+        with torch.no_grad():
+            for target, layer, norm in zip(list(net.layers) + [net.hidden], list(self.layers) + [self.hidden],
+                                           list(self.norms) + [self.hidden_norm]):
+                weight, bias = folded(layer, norm)
+                target.weight.copy_(weight)
+                target.bias.copy_(bias)
+            net.output.weight.copy_(self.output.weight)
+            net.output.bias.copy_(self.output.bias)
+        return net
+
+
+def folded(layer, norm):
+    """A layer's weights and biases with the normalisation that follows it folded in, computed
+    in float64 so that folding adds no rounding of its own beyond the final float32."""
+    scale = norm.weight.double() / torch.sqrt(norm.running_var.double() + norm.eps)
+    shape = (-1,) + (1,) * (layer.weight.dim() - 1)
+    weight = layer.weight.double() * scale.reshape(shape)
+    bias = (layer.bias.double() - norm.running_mean.double()) * scale + norm.bias.double()
+    return weight.to(layer.weight.dtype), bias.to(layer.bias.dtype)
+
+
 def make_network(name):
     return ValueNet() if name == "value" else PolicyNet(name)
+
+
+def make_training_network(name):
+    """The network the trainer updates: for the value network its normalised, two-headed form;
+    the policy networks train as they run."""
+    return TrainingValueNet() if name == "value" else PolicyNet(name)
+
+
+def network_to_export(net):
+    return net.exported() if isinstance(net, TrainingValueNet) else net
 
 
 NETWORK_NAMES = ["policy_blas", "policy_opencl", "value"]

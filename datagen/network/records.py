@@ -4,8 +4,9 @@ import numpy as np
 
 HEADER_BYTES = 32
 PACKED_PLANE_BYTES = 1444
-VERSION = 1
-KINDS = {b"VTKPOLIC": ("policy", 1456), b"VTKVALUE": ("value", 1452)}
+# (format name, version): kind and record size. Value records of version 1 lack the move played.
+FORMATS = {(b"VTKPOLIC", 1): ("policy", 1456), (b"VTKVALUE", 1): ("value", 1452),
+           (b"VTKVALUE", 2): ("value", 1456)}
 
 
 class RecordFile:
@@ -14,13 +15,14 @@ class RecordFile:
     def __init__(self, path):
         with open(path, "rb") as f:
             header = f.read(HEADER_BYTES)
-        if len(header) < HEADER_BYTES or header[:8] not in KINDS:
+        if len(header) < HEADER_BYTES or header[:8] not in (b"VTKPOLIC", b"VTKVALUE"):
             raise ValueError(f"{path}: not a record file")
-        self.kind, expected_size = KINDS[header[:8]]
-        version, size = np.frombuffer(header[8:16], "<u4")
+        version, size = (int(v) for v in np.frombuffer(header[8:16], "<u4"))
         (count,) = np.frombuffer(header[16:24], "<u8")
-        if version != VERSION or size != expected_size:
+        if FORMATS.get((header[:8], version), (None, None))[1] != size:
             raise ValueError(f"{path}: version {version}, record size {size} not understood")
+        self.kind = FORMATS[(header[:8], version)][0]
+        self.version = version
         self.path = path
         self.count = int(count)
         self.data = np.memmap(path, np.uint8, "r", HEADER_BYTES, (self.count, int(size)))
@@ -33,7 +35,7 @@ class RecordFile:
 
     def fields(self, rows):
         """The int32 fields after the planes: (move, next move, move after next) for policy
-        records, (moves played, side to move won) for value records."""
+        records, (moves played, side to move won[, move played]) for value records."""
         raw = np.ascontiguousarray(self.data[rows, PACKED_PLANE_BYTES:])
         return raw.view("<i4").reshape(len(rows), -1)
 
@@ -47,6 +49,8 @@ class RecordSet:
         kinds = {f.kind for f in self.files}
         if len(kinds) > 1:
             raise ValueError("policy and value records mixed")
+        if len({f.data.shape[1] for f in self.files}) > 1:
+            raise ValueError("record versions mixed")
         self.kind = kinds.pop() if kinds else None
         self.starts = np.cumsum([0] + [f.count for f in self.files])
         self.count = int(self.starts[-1])

@@ -2,14 +2,17 @@
 resuming from its checkpoint and writing a new one every few minutes, so that a training
 longer than one working session goes on where the last one stopped.
 
-Policy networks learn the move played (cross-entropy of the 361 outputs, temperature 1); the
-value network learns the game's result from the side to move's view (squared error of its
-win chance (tanh(v) + 1) / 2). Every position is shown under one of the eight symmetries,
-drawn at random. The held-out figures (top-1 move prediction, the value network's squared error
-after move 30) are measured on the held-out records at every checkpoint and appended to
-<checkpoints>/<network>_curve.csv."""
+Policy networks learn the move played (cross-entropy of the 361 outputs, temperature 1). The
+value network trains in its normalised, two-headed form (models.TrainingValueNet): its win
+chance (tanh(v) + 1) / 2 = sigmoid(2v) learns the game's result from the side to move's view by
+cross-entropy, and its move head the move played, weighted by --move-weight. Every position is
+shown under one of the eight symmetries, drawn at random. The held-out figures (top-1 move
+prediction; for the value network the squared error of the win chance and how often it names the
+winner after move 30, overall and by band of moves played) are measured on the held-out records at
+every checkpoint and appended to <checkpoints>/<network>_curve.csv."""
 
 import argparse
+import math
 import pathlib
 import queue
 import sys
@@ -22,12 +25,16 @@ import torch.nn.functional as F
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import checkpoint_path, load_latest, save  # noqa: E402
-from models import make_network  # noqa: E402
+from models import make_training_network  # noqa: E402
 from records import RecordSet  # noqa: E402
 import symmetry  # noqa: E402
 
 HELD_OUT_POSITIONS = 16384
 VALUE_HELD_OUT_FROM_MOVE = 30
+# Bands of moves played before the position, [first, last): the value network's figures by band.
+VALUE_BANDS = [(30, 80), (80, 150), (150, 10**9)]
+# Cosine decay ends at this fraction of the base rate.
+DECAY_FLOOR = 0.05
 
 
 def record_files(records, kind, held_out):
@@ -37,9 +44,16 @@ def record_files(records, kind, held_out):
     return [str(p) for p in sorted(root.glob(f"*/nettune_{kind}.bin")) if p.parent.name != "held-out"]
 
 
-def learning_rate(base, positions):
-    """Steps down by a factor of 3 after every four million positions seen."""
-    return base / (3 ** (positions // 4_000_000))
+def learning_rate(base, schedule, positions, steps, warmup_steps, run_fraction):
+    """A linear warm-up over the run's first steps (the optimiser's state is rebuilt there when a
+    run starts from weights alone), then either steps down by a factor of 3 after every four
+    million positions seen ("steps"), or a cosine decay over the run's time to DECAY_FLOOR of the
+    base ("cosine"): a run planned by the clock ends at a low rate whenever it stops."""
+    warm = min(1.0, (steps + 1) / warmup_steps) if warmup_steps > 0 else 1.0
+    if schedule == "cosine":
+        f = min(max(run_fraction, 0.0), 1.0)
+        return base * warm * (DECAY_FLOOR + (1 - DECAY_FLOOR) * 0.5 * (1 + math.cos(math.pi * f)))
+    return base * warm / (3 ** (positions // 4_000_000))
 
 
 class Batches:
@@ -53,17 +67,22 @@ class Batches:
         self.inverse_table = torch.from_numpy(symmetry.TABLE[symmetry.INVERSE])
 
     def tensors(self, rows, ks):
+        """Inputs, target, and for value records the move played in network order (or None where
+        the records lack it) and the moves played before each position."""
         planes, fields = self.data.read(rows)
         planes = torch.from_numpy(planes)
         ks = torch.from_numpy(ks)
         index = self.table[ks].unsqueeze(1).expand(-1, 32, -1)
         x = torch.gather(planes, 2, index.long()).float().reshape(-1, 32, 19, 19)
+        move_column = 2 if self.value else 0
+        moves = None
+        if fields.shape[1] > move_column:
+            played = torch.from_numpy(fields[:, move_column].astype(np.int64))
+            moves = torch.gather(self.inverse_table[ks], 1, played.unsqueeze(1)).squeeze(1)
         if self.value:
             target = torch.from_numpy(fields[:, 1].astype(np.float32))
-            return x, target, fields[:, 0]
-        moves = torch.from_numpy(fields[:, 0].astype(np.int64))
-        target = torch.gather(self.inverse_table[ks], 1, moves.unsqueeze(1)).squeeze(1)
-        return x, target, None
+            return x, target, moves, fields[:, 0]
+        return x, moves, None, None
 
     def random(self, size):
         rows = self.rng.integers(0, self.data.count, size)
@@ -90,17 +109,43 @@ class Prefetcher:
         return self.queue.get()
 
 
-def loss_of(net, x, target, value):
-    out = net(x).float()
-    if value:
-        chance = (torch.tanh(out) + 1) * 0.5
-        return F.mse_loss(chance, target), chance
-    return F.cross_entropy(out, target), out
+def loss_of(net, x, target, moves, value, move_weight):
+    """The loss to train on, and the outputs: the win chances (value) or the move logits."""
+    if not value:
+        out = net(x).float()
+        return F.cross_entropy(out, target), out
+    out, move_logits = net(x)
+    out = out.float()
+    loss = F.binary_cross_entropy_with_logits(2 * out, target)
+    if moves is not None and move_weight > 0:
+        loss = loss + move_weight * F.cross_entropy(move_logits.float(), moves)
+    return loss, torch.sigmoid(2 * out), move_logits
+
+
+def value_figures(chance, target, moved, move_logits=None, moves=None):
+    """Squared error and winner named (a chance of exactly one half counts half), after move 30
+    and by band, and the move head's top-1 where the records hold the move."""
+    chance, target = np.asarray(chance, np.float64), np.asarray(target, np.float64)
+    moved = np.asarray(moved)
+    named = np.where(chance == 0.5, 0.5, ((chance > 0.5) == (target > 0.5)).astype(np.float64))
+    squared = (chance - target) ** 2
+    figures = {}
+    for name, (first, last) in [("all", (VALUE_HELD_OUT_FROM_MOVE, 10**9))] + [
+            (f"{a}_{b - 1}" if b < 10**9 else f"{a}_", (a, b)) for a, b in VALUE_BANDS]:
+        pick = (moved >= first) & (moved < last)
+        count = int(pick.sum())
+        figures[f"mse_{name}"] = float(squared[pick].mean()) if count else float("nan")
+        figures[f"winner_{name}"] = float(named[pick].mean()) if count else float("nan")
+        figures[f"count_{name}"] = count
+    if move_logits is not None and moves is not None:
+        figures["move_top1"] = float((np.asarray(move_logits).argmax(1) == np.asarray(moves)).mean())
+    return figures
 
 
 def held_out_figure(net, batches, value, autocast):
     """Top-1 prediction rate (policy) or squared error after move 30 (value), over a fixed set
-    of held-out positions under the identity symmetry."""
+    of held-out positions under the identity symmetry; for the value network also its other
+    figures (value_figures)."""
     rng = np.random.default_rng(12345)
     data = batches.data
     rows = np.sort(rng.choice(data.count, min(HELD_OUT_POSITIONS, data.count), replace=False))
@@ -108,19 +153,35 @@ def held_out_figure(net, batches, value, autocast):
         _, fields = data.read(rows)
         rows = rows[fields[:, 0] >= VALUE_HELD_OUT_FROM_MOVE]
     net.eval()
-    hits, squared, count = 0, 0.0, 0
+    hits, count = 0, 0
+    chances, targets, moved, logits, moves = [], [], [], [], []
     with torch.no_grad(), torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
         for start in range(0, len(rows), 512):
             chunk = rows[start:start + 512]
-            x, target, _ = batches.tensors(chunk, np.zeros(len(chunk), np.int64))
-            _, out = loss_of(net, x, target, value)
+            x, target, played, before = batches.tensors(chunk, np.zeros(len(chunk), np.int64))
+            outputs = loss_of(net, x, target, played, value, 0.0)
             if value:
-                squared += float(((out.float() - target) ** 2).sum())
+                chances.append(outputs[1].float().numpy())
+                targets.append(target.numpy())
+                moved.append(before)
+                if played is not None:
+                    logits.append(outputs[2].float().numpy())
+                    moves.append(played.numpy())
             else:
-                hits += int((out.argmax(1) == target).sum())
+                hits += int((outputs[1].argmax(1) == target).sum())
             count += len(chunk)
     net.train()
-    return (squared if value else hits) / max(count, 1), count
+    if not value:
+        return hits / max(count, 1), count, {}
+    figures = value_figures(np.concatenate(chances), np.concatenate(targets), np.concatenate(moved),
+                            np.concatenate(logits) if logits else None,
+                            np.concatenate(moves) if moves else None)
+    return figures["mse_all"], count, figures
+
+
+CURVE_COLUMNS = ["positions", "training_seconds", "training_loss", "held_out", "held_out_positions"]
+VALUE_CURVE_COLUMNS = ["winner_all", "mse_30_79", "winner_30_79", "mse_80_149", "winner_80_149",
+                       "mse_150_", "winner_150_", "move_top1", "learning_rate"]
 
 
 def main():
@@ -131,7 +192,12 @@ def main():
     parser.add_argument("--seconds", type=float, required=True, help="training time of this run")
     parser.add_argument("--threads", type=int, default=6)
     parser.add_argument("--batch", type=int, default=256)
-    parser.add_argument("--lr", type=float, help="base learning rate [1e-3; value network 3e-4]")
+    parser.add_argument("--lr", type=float, help="base learning rate [1e-3]")
+    parser.add_argument("--schedule", choices=["steps", "cosine"],
+                        help="learning-rate plan [value: cosine over the run, policy: steps]")
+    parser.add_argument("--warmup-steps", type=int, default=500)
+    parser.add_argument("--move-weight", type=float, default=0.25,
+                        help="weight of the value network's move head in its loss (0: not trained)")
     parser.add_argument("--checkpoint-seconds", type=float, default=300)
     parser.add_argument("--precision", choices=["bf16", "fp32"], default="bf16")
     args = parser.parse_args()
@@ -139,9 +205,9 @@ def main():
     torch.set_num_threads(args.threads)
     value = args.network == "value"
     if args.lr is None:
-        # At 1e-3 the value network's activations grew about twice a layer within 150k positions,
-        # until its last convolution sat deep in ELU's flat part and the output was a constant.
-        args.lr = 3e-4 if value else 1e-3
+        args.lr = 1e-3
+    if args.schedule is None:
+        args.schedule = "cosine" if value else "steps"
     kind = "value" if value else "policy"
     training = RecordSet(record_files(args.records, kind, False))
     held_out = RecordSet(record_files(args.records, kind, True))
@@ -149,56 +215,76 @@ def main():
         raise SystemExit(f"no {kind} records under {args.records}")
 
     torch.manual_seed(1)
-    net = make_network(args.network)
+    net = make_training_network(args.network)
     optimizer = torch.optim.Adam(net.parameters(), lr=args.lr)
     state = load_latest(args.checkpoints, args.network)
     positions, seconds_before, rng = 0, 0.0, np.random.default_rng(1)
     if state is not None:
         net.load_state_dict(state["model"])
-        optimizer.load_state_dict(state["optimizer"])
+        if "optimizer" in state:
+            optimizer.load_state_dict(state["optimizer"])
         positions = state["positions"]
         seconds_before = state["seconds"]
-        rng.bit_generator.state = state["rng"]
+        if "rng" in state:
+            rng.bit_generator.state = state["rng"]
         print(f"{args.network}: resuming after {positions} positions, {seconds_before:.0f} s", flush=True)
     autocast = args.precision == "bf16"
     batches = Batches(training, value, rng)
     held_out_batches = Batches(held_out, value, rng)
     curve = pathlib.Path(args.checkpoints) / f"{args.network}_curve.csv"
+    columns = CURVE_COLUMNS + (VALUE_CURVE_COLUMNS if value else [])
     if not curve.exists():
         curve.parent.mkdir(parents=True, exist_ok=True)
-        curve.write_text("positions,training_seconds,training_loss,held_out,held_out_positions\n")
+        curve.write_text(",".join(columns) + "\n")
     print(f"{args.network}: {training.count} training and {held_out.count} held-out records, "
-          f"{args.threads} threads, batch {args.batch}, {args.precision}", flush=True)
+          f"{args.threads} threads, batch {args.batch}, {args.precision}, learning rate {args.lr:g} "
+          f"({args.schedule}, warm-up {args.warmup_steps} steps)"
+          + (f", move weight {args.move_weight:g}" if value else ""), flush=True)
 
     prefetcher = Prefetcher(batches, args.batch)
     start = time.time()
     last_checkpoint = start
     losses = []
     window_start, window_positions = start, 0
+    steps = 0
+    rate = args.lr
 
     def checkpoint():
-        figure, count = held_out_figure(net, held_out_batches, value, autocast)
+        figure, count, figures = held_out_figure(net, held_out_batches, value, autocast)
         elapsed = seconds_before + time.time() - start
         mean_loss = float(np.mean(losses)) if losses else float("nan")
+        row = {"positions": positions, "training_seconds": f"{elapsed:.0f}", "training_loss": f"{mean_loss:.5f}",
+               "held_out": f"{figure:.5f}", "held_out_positions": count, "learning_rate": f"{rate:.3g}"}
+        row.update({k: f"{v:.5f}" for k, v in figures.items() if isinstance(v, float)})
         with open(curve, "a") as f:
-            f.write(f"{positions},{elapsed:.0f},{mean_loss:.5f},{figure:.5f},{count}\n")
+            f.write(",".join(str(row.get(c, "")) for c in columns) + "\n")
         save(args.checkpoints, args.network, {
             "model": net.state_dict(), "optimizer": optimizer.state_dict(), "positions": positions,
             "seconds": elapsed, "rng": rng.bit_generator.state})
+        if value:
+            bands = ", ".join(f"{band} {figures['mse_' + band]:.4f}/{100 * figures['winner_' + band]:.1f}%"
+                              for band in ("30_79", "80_149", "150_"))
+            move = f", move head top-1 {100 * figures['move_top1']:.1f}%" if "move_top1" in figures else ""
+            detail = f" ({100 * figures['winner_all']:.1f}% winner named; by band {bands}{move})"
+        else:
+            detail = ""
         name = "held-out squared error" if value else "held-out top-1"
         print(f"{args.network}: {positions} positions, {elapsed:.0f} s, training loss {mean_loss:.4f}, "
-              f"{name} {figure:.4f} on {count}", flush=True)
+              f"{name} {figure:.4f} on {count}{detail}", flush=True)
         losses.clear()
 
     while time.time() - start < args.seconds:
+        rate = learning_rate(args.lr, args.schedule, positions, steps, args.warmup_steps,
+                             (time.time() - start) / args.seconds)
         for group in optimizer.param_groups:
-            group["lr"] = learning_rate(args.lr, positions)
-        x, target, _ = prefetcher.next()
+            group["lr"] = rate
+        x, target, moves, _ = prefetcher.next()
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
-            loss, out = loss_of(net, x, target, value)
+            loss, out, *_ = loss_of(net, x, target, moves, value, args.move_weight)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         optimizer.step()
+        steps += 1
         positions += args.batch
         window_positions += args.batch
         losses.append(float(loss))
@@ -208,7 +294,7 @@ def main():
             # depends on its input shows 0 here long before its loss says anything.
             spread = f", spread {float(out.detach().float().std()):.4f}" if value else ""
             print(f"{args.network}: {window_positions / (now - window_start):.0f} positions/s, "
-                  f"loss {np.mean(losses[-50:]):.4f}{spread}", flush=True)
+                  f"loss {np.mean(losses[-50:]):.4f}{spread}, learning rate {rate:.3g}", flush=True)
             window_start, window_positions = now, 0
         if now - last_checkpoint >= args.checkpoint_seconds:
             checkpoint()

@@ -110,6 +110,7 @@ TEST_F(NetTunerTest, GameOfMMovesGivesMMinusTwoRecordsOfEachKind) {
     ASSERT_EQ(policy.records.size(), 3u);
     const RecordFileContents value = read_records(VALUE_TRAINING_FILE);
     EXPECT_EQ(value.name, "VTKVALUE");
+    EXPECT_EQ(value.version, 2u);
     EXPECT_EQ(value.record_size, static_cast<std::uint32_t>(VALUE_RECORD_BYTES));
     ASSERT_EQ(value.records.size(), 3u);
 
@@ -133,6 +134,7 @@ TEST_F(NetTunerTest, GameOfMMovesGivesMMinusTwoRecordsOfEachKind) {
         EXPECT_TRUE(std::equal(expected_value.begin(), expected_value.end(), value.records[t].begin())) << t;
         EXPECT_EQ(value.field(t, 0), static_cast<std::int32_t>(t));
         EXPECT_EQ(value.field(t, 1), t % 2 == 1 ? 1 : 0) << "white moves at odd t";
+        EXPECT_EQ(value.field(t, 2), point_index(moves[t]));
     }
     // Q16 is column 15, row 15.
     EXPECT_EQ(policy.field(0, 0), 15 * 19 + 15);

@@ -1,0 +1,60 @@
+"""Times the bare training step of a network on random inputs: forward, backward and the
+optimiser's update, nothing read from disk. The trainer's positions per second set against this
+show what its reading of records and its bookkeeping cost.
+
+    taskset -c 0-5 /usr/bin/python3 datagen/network/bare_step.py --network value --threads 6"""
+
+import argparse
+import pathlib
+import sys
+import time
+
+import torch
+import torch.nn.functional as F
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from models import POINTS, make_training_network  # noqa: E402
+
+
+def step_time(net, optimizer, batch, autocast, steps):
+    x = torch.randint(0, 2, (batch, 32, 19, 19)).float()
+    target = torch.randint(0, 2, (batch,)).float()
+    moves = torch.randint(0, POINTS, (batch,))
+    for i in range(steps + 2):
+        if i == 2:  # the first steps allocate and pick kernels
+            start = time.perf_counter()
+        with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
+            out = net(x)
+            if isinstance(out, tuple):
+                value, logits = out
+                loss = F.binary_cross_entropy_with_logits(2 * value.float(), target) + \
+                    0.25 * F.cross_entropy(logits.float(), moves)
+            else:
+                loss = F.cross_entropy(out.float(), moves)
+        optimizer.zero_grad(set_to_none=True)
+        loss.backward()
+        optimizer.step()
+    return (time.perf_counter() - start) / steps
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--network", required=True, choices=["policy_blas", "policy_opencl", "value"])
+    parser.add_argument("--threads", type=int, default=6)
+    parser.add_argument("--batch", type=int, nargs="+", default=[256])
+    parser.add_argument("--precision", choices=["bf16", "fp32"], nargs="+", default=["bf16"])
+    parser.add_argument("--steps", type=int, default=20)
+    args = parser.parse_args()
+    torch.set_num_threads(args.threads)
+    for precision in args.precision:
+        for batch in args.batch:
+            torch.manual_seed(1)
+            net = make_training_network(args.network)
+            optimizer = torch.optim.Adam(net.parameters(), lr=1e-4)
+            seconds = step_time(net, optimizer, batch, precision == "bf16", args.steps)
+            print(f"{args.network} {precision} batch {batch}, {args.threads} threads: "
+                  f"{batch / seconds:.0f} positions/s ({seconds * 1000:.1f} ms a step)", flush=True)
+
+
+if __name__ == "__main__":
+    main()
