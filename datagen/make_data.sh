@@ -268,6 +268,11 @@ step_networks() {
                 if [[ ! -e $checkpoints/$name.pt && -e $STAGE/$name.pt ]]; then
                     mkdir -p "$checkpoints" && cp "$STAGE/$name.pt" "$checkpoints/$name.pt"
                     log "$name: resuming from the committed $STAGE/$name.pt"
+                elif [[ ! -e $checkpoints/$name.pt && $name == policy_opencl ]]; then
+                    # The wider network starts as the trained CPU network, widened.
+                    mkdir -p "$checkpoints"
+                    "$PYTHON" "$REPO/datagen/network/widen.py" --source "$REPO/network/data/policy_blas.bin" \
+                        --out "$checkpoints/$name.pt" 2>&1 | tee -a "$LOG" >&2
                 fi
                 "$PYTHON" "$REPO/datagen/network/train.py" --network "$name" --records "$records" \
                     --checkpoints "$checkpoints" --seconds "$NET_TRAIN_SECONDS" \
