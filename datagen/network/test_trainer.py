@@ -15,7 +15,7 @@ import models  # noqa: E402
 import symmetry  # noqa: E402
 from export import weight_arrays  # noqa: E402
 from records import RecordSet  # noqa: E402
-from train import Batches  # noqa: E402
+from train import Batches, recalibrate  # noqa: E402
 
 
 def trained_value_net(seed):
@@ -73,6 +73,33 @@ class ValueExportTest(unittest.TestCase):
             net.move_head.bias.add_(1.0)
         for before, after in zip(arrays, weight_arrays(models.network_to_export(net))):
             np.testing.assert_array_equal(before, after)
+
+
+class RecalibrationTest(unittest.TestCase):
+    def test_the_statistics_become_those_of_the_current_weights(self):
+        # Stale statistics, as the running averages are while the weights move: after the
+        # recalibration on one batch, inference on that batch computes what training mode does.
+        net = trained_value_net(5).float()
+        x = torch.randint(0, 2, (64, 32, 19, 19)).float()
+
+        class OneBatch:
+            def random(self, size):
+                return x[:size], None, None, None
+
+        with torch.no_grad():
+            net.train()
+            expected, _ = net(x)
+            net.eval()
+            stale, _ = net(x)
+        self.assertGreater(float((stale - expected).abs().max()), 1e-2)
+        recalibrate(net, OneBatch(), 1, 64, False)
+        self.assertTrue(all(m.momentum == 0.1 for m in net.norms), "the momentum is restored")
+        with torch.no_grad():
+            net.eval()
+            recalibrated, _ = net(x)
+        # The running variance is the unbiased one, the batch's the biased: they differ by 64/63.
+        np.testing.assert_allclose(recalibrated.numpy(), expected.numpy(), rtol=0, atol=0.05)
+        self.assertLess(float((recalibrated - expected).abs().max()), float((stale - expected).abs().max()) / 4)
 
 
 class SymmetryTest(unittest.TestCase):

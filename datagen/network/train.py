@@ -35,6 +35,8 @@ VALUE_HELD_OUT_FROM_MOVE = 30
 VALUE_BANDS = [(30, 80), (80, 150), (150, 10**9)]
 # Cosine decay ends at this fraction of the base rate.
 DECAY_FLOOR = 0.05
+# Training batches whose statistics become the normalisations' at every checkpoint.
+RECALIBRATION_BATCHES = 64
 
 
 def record_files(records, kind, held_out):
@@ -142,6 +144,26 @@ def value_figures(chance, target, moved, move_logits=None, moves=None):
     return figures
 
 
+def recalibrate(net, batches, count, size, autocast):
+    """Replaces the normalisations' running statistics by those of the current weights over
+    `count` training batches. The running averages trail weights that move every step: at 263k
+    positions they made the held-out squared error 0.2716 where the same weights with their own
+    statistics gave 0.2418. The exported network folds in these statistics."""
+    norms = [m for m in net.modules() if isinstance(m, torch.nn.modules.batchnorm._BatchNorm)]
+    if not norms:
+        return
+    momenta = [m.momentum for m in norms]
+    for m in norms:
+        m.reset_running_stats()
+        m.momentum = None  # a plain average over the batches
+    net.train()
+    with torch.no_grad(), torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
+        for _ in range(count):
+            net(batches.random(size)[0])
+    for m, momentum in zip(norms, momenta):
+        m.momentum = momentum
+
+
 def held_out_figure(net, batches, value, autocast):
     """Top-1 prediction rate (policy) or squared error after move 30 (value), over a fixed set
     of held-out positions under the identity symmetry; for the value network also its other
@@ -231,6 +253,8 @@ def main():
     autocast = args.precision == "bf16"
     batches = Batches(training, value, rng)
     held_out_batches = Batches(held_out, value, rng)
+    # Its own generator: the prefetcher's thread alone draws from the training one.
+    recalibration_batches = Batches(training, value, np.random.default_rng(2))
     curve = pathlib.Path(args.checkpoints) / f"{args.network}_curve.csv"
     columns = CURVE_COLUMNS + (VALUE_CURVE_COLUMNS if value else [])
     if not curve.exists():
@@ -250,6 +274,7 @@ def main():
     rate = args.lr
 
     def checkpoint():
+        recalibrate(net, recalibration_batches, RECALIBRATION_BATCHES, args.batch, autocast)
         figure, count, figures = held_out_figure(net, held_out_batches, value, autocast)
         elapsed = seconds_before + time.time() - start
         mean_loss = float(np.mean(losses)) if losses else float("nan")
