@@ -32,6 +32,8 @@
 #   NET_NETWORKS      networks to train, in this order          [policy_blas value policy_opencl]
 #   NET_TRAIN_SECONDS training time given to each network in this run [3600]
 #   NET_THREADS       threads of the trainer                    [6]
+#   NET_TRAIN_OPTIONS further options of the trainer, such as --precision fp32 on a processor
+#                     without bfloat16 instructions (datagen/README.md)               [none]
 #   NET_PHASES        phases of the networks step               [gather train export]
 #
 # The networks step keeps its records and checkpoints in $SCRATCH/networks: gathering skips a
@@ -61,6 +63,7 @@ NET_GATHER_JOBS=${NET_GATHER_JOBS:-6}
 NET_NETWORKS=${NET_NETWORKS:-policy_blas value policy_opencl}
 NET_TRAIN_SECONDS=${NET_TRAIN_SECONDS:-3600}
 NET_THREADS=${NET_THREADS:-6}
+NET_TRAIN_OPTIONS=${NET_TRAIN_OPTIONS:-}
 NET_PHASES=${NET_PHASES:-gather train export}
 PYTHON=/usr/bin/python3
 COLLECTIONS=(tygem-01 tygem-02 tygem-03 tygem-04 tygem-05 tygem-06 tygem-07 tygem-08 tygem-09
@@ -264,6 +267,7 @@ step_networks() {
                 tee -a "$LOG" >&2
             ;;
         train)
+            # NET_TRAIN_OPTIONS is split into words on purpose.
             for name in $NET_NETWORKS; do
                 if [[ ! -e $checkpoints/$name.pt && -e $STAGE/$name.pt ]]; then
                     mkdir -p "$checkpoints" && cp "$STAGE/$name.pt" "$checkpoints/$name.pt"
@@ -276,7 +280,7 @@ step_networks() {
                 fi
                 "$PYTHON" "$REPO/datagen/network/train.py" --network "$name" --records "$records" \
                     --checkpoints "$checkpoints" --seconds "$NET_TRAIN_SECONDS" \
-                    --threads "$NET_THREADS" 2>&1 | tee -a "$LOG" >&2
+                    --threads "$NET_THREADS" $NET_TRAIN_OPTIONS 2>&1 | tee -a "$LOG" >&2
             done
             ;;
         export)
