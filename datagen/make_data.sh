@@ -39,8 +39,9 @@
 # The networks step keeps its records and checkpoints in $SCRATCH/networks: gathering skips a
 # collection whose records are complete, and training resumes from the last checkpoint, so a
 # training that takes longer than one run goes on in the next. A new machine has no scratch
-# folder: training then resumes from the checkpoint committed in datagen/network/stage/, which
-# the export phase replaces with the one it exports.
+# folder: training then resumes from the checkpoint committed in datagen/network/stage/ (which
+# the export phase replaces with the one it exports), or, for a policy network without one, from
+# the shipped CPU policy network (the OpenCL one widened from it).
 #
 # The shipped opening library was made by `datagen/make_data.sh book` (all eleven collections).
 set -euo pipefail
@@ -272,11 +273,13 @@ step_networks() {
                 if [[ ! -e $checkpoints/$name.pt && -e $STAGE/$name.pt ]]; then
                     mkdir -p "$checkpoints" && cp "$STAGE/$name.pt" "$checkpoints/$name.pt"
                     log "$name: resuming from the committed $STAGE/$name.pt"
-                elif [[ ! -e $checkpoints/$name.pt && $name == policy_opencl ]]; then
-                    # The wider network starts as the trained CPU network, widened.
+                elif [[ ! -e $checkpoints/$name.pt && $name == policy_* ]]; then
+                    # The shipped CPU network is the policy networks' checkpoint (their exported
+                    # arrays are their whole model): policy_blas goes on from it, and the wider
+                    # policy_opencl starts as it, widened. Adam's state is rebuilt in the warm-up.
                     mkdir -p "$checkpoints"
                     "$PYTHON" "$REPO/datagen/network/widen.py" --source "$REPO/network/data/policy_blas.bin" \
-                        --out "$checkpoints/$name.pt" 2>&1 | tee -a "$LOG" >&2
+                        --target "$name" --out "$checkpoints/$name.pt" 2>&1 | tee -a "$LOG" >&2
                 fi
                 "$PYTHON" "$REPO/datagen/network/train.py" --network "$name" --records "$records" \
                     --checkpoints "$checkpoints" --seconds "$NET_TRAIN_SECONDS" \
