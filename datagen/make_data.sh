@@ -39,9 +39,10 @@
 # The networks step keeps its records and checkpoints in $SCRATCH/networks: gathering skips a
 # collection whose records are complete, and training resumes from the last checkpoint, so a
 # training that takes longer than one run goes on in the next. A new machine has no scratch
-# folder: training then resumes from the checkpoint committed in datagen/network/stage/ (which
-# the export phase replaces with the one it exports), or, for a policy network without one, from
-# the shipped CPU policy network (the OpenCL one widened from it).
+# folder: training then resumes from the checkpoint committed in datagen/network/stage/, which
+# the export phase writes beside the weights it exports (without the optimiser's state for the
+# policy networks, which the warm-up rebuilds), or, for a policy network without one, from the
+# shipped CPU policy network (the OpenCL one widened from it).
 #
 # The shipped opening library was made by `datagen/make_data.sh book` (all eleven collections).
 set -euo pipefail
@@ -274,9 +275,9 @@ step_networks() {
                     mkdir -p "$checkpoints" && cp "$STAGE/$name.pt" "$checkpoints/$name.pt"
                     log "$name: resuming from the committed $STAGE/$name.pt"
                 elif [[ ! -e $checkpoints/$name.pt && $name == policy_* ]]; then
-                    # The shipped CPU network is the policy networks' checkpoint (their exported
-                    # arrays are their whole model): policy_blas goes on from it, and the wider
-                    # policy_opencl starts as it, widened. Adam's state is rebuilt in the warm-up.
+                    # Before its first stage a policy network starts from the shipped CPU network
+                    # (its exported arrays are its whole model): policy_blas goes on from it, and
+                    # the wider policy_opencl starts as it, widened.
                     mkdir -p "$checkpoints"
                     "$PYTHON" "$REPO/datagen/network/widen.py" --source "$REPO/network/data/policy_blas.bin" \
                         --target "$name" --out "$checkpoints/$name.pt" 2>&1 | tee -a "$LOG" >&2
@@ -289,10 +290,8 @@ step_networks() {
         export)
             for name in $NET_NETWORKS; do
                 "$PYTHON" "$REPO/datagen/network/export.py" --network "$name" --records "$records" \
-                    --checkpoints "$checkpoints" --out "$REPO/network/data" 2>&1 |
+                    --checkpoints "$checkpoints" --out "$REPO/network/data" --stage "$STAGE" 2>&1 |
                     tee -a "$LOG" >&2
-                # The exported weights and the checkpoint they came from travel together.
-                cp "$checkpoints/$name.pt" "$STAGE/$name.pt"
             done
             rebuild
             ;;

@@ -18,7 +18,7 @@ import numpy as np
 import torch
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from checkpoints import load_latest  # noqa: E402
+from checkpoints import load_latest, save  # noqa: E402
 from models import make_network, make_training_network, network_to_export  # noqa: E402
 from records import RecordSet  # noqa: E402
 import symmetry  # noqa: E402
@@ -74,6 +74,7 @@ def main():
     parser.add_argument("--checkpoints", help="folder of the training checkpoints")
     parser.add_argument("--initial", action="store_true", help="export the untrained starting weights")
     parser.add_argument("--out", required=True)
+    parser.add_argument("--stage", help="folder for the checkpoint carried over in the repository")
     args = parser.parse_args()
 
     torch.manual_seed(1)
@@ -106,6 +107,13 @@ def main():
         f.write(f"first_weight {float(arrays[0][0])!r}\n")
         f.write(f"last_bias {float(arrays[-1][-1])!r}\n")
         f.write(f"positions_seen {seen}\n")
+    if args.stage and not args.initial:
+        # The value network's optimiser state is small enough to carry; a policy network's is
+        # rebuilt by the warm-up of the next run.
+        carried = {key: state[key] for key in ("model", "positions", "seconds", "rng") if key in state}
+        if args.network == "value" and "optimizer" in state:
+            carried["optimizer"] = state["optimizer"]
+        save(args.stage, args.network, carried)
     print(f"{args.network}: {weights.size} floats, first weight {arrays[0][0]:.9g}, "
           f"last bias {arrays[-1][-1]:.9g}, {len(entries)} reference entries, {seen} positions seen")
 
