@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,20 @@ public:
     void play_move(int vertex);
     // A pass for the side to move, recorded like play_move.
     void play_pass();
+    // A pass of `color`: that colour is given the turn first, so the pass is its own and the
+    // other colour is to move after it.
+    void play_pass(int color);
 
-    // A move given as colour text ("b", "black", "w", "white") and vertex text ("d4": a lower-case
+    // BLACK for "b" or "black", WHITE for "w" or "white" (lower case), nothing for any other text.
+    static std::optional<int> color_from_text(const std::string& color);
+
+    // A move given as colour text (color_from_text) and vertex text ("d4": a lower-case
     // letter without i, then the row number). False, with nothing changed, for any other colour,
     // a malformed or off-board vertex or an occupied point. Suicide, ko and superko are not tested.
     bool play_from_text(const std::string& color, const std::string& vertex);
+    // As play_from_text, and false too for a stone that FastState::is_legal_stone refuses
+    // (a suicide, an immediate ko recapture): the moves a controller may send.
+    bool play_legal_from_text(const std::string& color, const std::string& vertex);
 
     // Undo and redo within the game history, which they leave as it is, and so does the komi.
     // False at either end.
@@ -75,6 +85,9 @@ public:
 
 private:
     void record_position();
+    // The point a vertex text names on this board, or nothing for a malformed or off-board text.
+    std::optional<int> point_from_text(const std::string& vertex) const;
+    bool play_text(const std::string& color, const std::string& vertex, bool only_legal);
     // Back or forward to a position of the game history. The komi belongs to the game, not to
     // a position: the one set last stays in force (controllers set it after clear_board, so
     // the first position holds the one before).

@@ -6,15 +6,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "board/ZobristKeys.h"
 #include "sgf/SgfReader.h"
 
 namespace {
 
 constexpr float DEFAULT_KOMI = 7.5f;
 constexpr int DEFAULT_BOARD_SIZE = 19;
-// Komi beyond the area of the largest board cannot mean anything.
-constexpr float MAX_KOMI = static_cast<float>(MAX_BOARD_SIZE * MAX_BOARD_SIZE);
 
 std::string_view without_leading_blanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
@@ -92,6 +89,23 @@ void SgfNode::load_text(std::string_view text, std::size_t max_state_bytes) {
 
 void SgfNode::load_file(const std::string& file_name, unsigned index) {
     load_text(SgfReader::game_from_file(file_name, index));
+    if (!holds_a_property()) {
+        throw std::runtime_error("No game in file");
+    }
+}
+
+bool SgfNode::holds_a_property() const {
+    for (std::vector<const SgfNode*> unvisited{this}; !unvisited.empty();) {
+        const SgfNode* node = unvisited.back();
+        unvisited.pop_back();
+        if (!node->properties.empty()) {
+            return true;
+        }
+        for (const auto& child : node->children) {
+            unvisited.push_back(&child);
+        }
+    }
+    return false;
 }
 
 void SgfNode::build_states(std::size_t max_state_bytes) {
@@ -125,7 +139,7 @@ void SgfNode::build_states(std::size_t max_state_bytes) {
     positions = std::move(store);
 
     std::size_t used = state_bytes(*state);
-    apply_properties(true);
+    apply_properties();
     std::vector<Pending> pending{{this, 0}};
     while (!pending.empty()) {
         Pending& top = pending.back();
@@ -143,14 +157,12 @@ void SgfNode::build_states(std::size_t max_state_bytes) {
             throw std::runtime_error("SGF game too large");
         }
         parent->start_child(child, positions);
-        child.apply_properties(false);
+        child.apply_properties();
         pending.push_back({&child, 0});
     }
 }
 
-void SgfNode::apply_properties(bool starts_position) {
-    HistoryState& position = *state;
-
+std::optional<int> SgfNode::board_size_property() {
     if (const auto* game = find_property("GM")) {
         if (*game != "1") {
             throw std::runtime_error("SGF Game is not a Go game");
@@ -159,25 +171,27 @@ void SgfNode::apply_properties(bool starts_position) {
             add_property("SZ", "19");
         }
     }
-
     const auto* size_text = find_property("SZ");
-    if (size_text != nullptr) {
-        const auto size = leading_number<int>(*size_text);
-        if (!size || *size < 2 || *size > MAX_BOARD_SIZE) {
-            throw std::runtime_error("Board size not supported.");
-        }
-        // Every node of a line is read on one board: the moves below and the replay of the
-        // main line take their vertex numbers from it, so only the node where building starts
-        // may choose the size.
-        if (!starts_position && *size != position.get_board_size()) {
-            throw std::runtime_error("Board size changes inside the game");
-        }
+    if (size_text == nullptr) {
+        return std::nullopt;
+    }
+    const auto size = leading_number<int>(*size_text);
+    if (!size || *size < 2 || *size > MAX_BOARD_SIZE) {
+        throw std::runtime_error("Board size not supported.");
+    }
+    return size;
+}
+
+void SgfNode::apply_properties() {
+    HistoryState& position = *state;
+
+    if (const auto size = board_size_property()) {
         position.new_game(*size, DEFAULT_KOMI);
     }
 
     if (const auto* komi_text = find_property("KM")) {
         const auto komi = leading_number<float>(*komi_text);
-        if (!komi || std::fabs(*komi) > MAX_KOMI) {
+        if (!komi || !FastState::is_scorable_komi(*komi)) {
             throw std::runtime_error("Komi not supported.");
         }
         // A komi restarts the position, on the board this node is on.
@@ -227,13 +241,9 @@ void SgfNode::apply_properties(bool starts_position) {
 
     if (const auto* player = find_property("PL")) {
         const int side = *player == "W" ? WHITE : *player == "B" ? BLACK : position.get_to_move();
-        if (side != position.get_to_move()) {
-            // The position hash includes the side to move: keep it, and its history entry,
-            // in step with the new side.
-            position.set_to_move(side);
-            position.hash ^= ZOBRIST_BLACK_TO_MOVE;
-            position.hash_history.back() = position.hash;
-        }
+        // The position hash includes the side to move: its history entry follows it.
+        position.give_turn_to(side);
+        position.hash_history.back() = position.hash;
     }
 }
 
@@ -254,13 +264,19 @@ void SgfNode::play_setup_stones(int color, const std::vector<std::string_view>& 
 }
 
 void SgfNode::start_child(SgfNode& child, std::vector<HistoryState>& store) const {
+    // Every node of a line is read on one board: the moves below and the replay of the main
+    // line take their vertex numbers from it, so only the node where building starts may
+    // choose the size. Checked before the child's move is read on this board.
+    if (const auto size = child.board_size_property(); size && *size != state->get_board_size()) {
+        throw std::runtime_error("Board size changes inside the game");
+    }
     child.loaded = loaded;
     store.push_back(*state);
     child.state = &store.back();
     HistoryState& position = *child.state;
-    const int color = position.get_to_move();
-    const int vertex = child.move_for(color);
+    const auto [color, vertex] = child.own_move(position.get_to_move());
     if (vertex == PASS) {
+        position.give_turn_to(color);
         position.play_move(color, PASS);
     } else if (vertex != 0) {
         const int present = position.get_color(vertex);
@@ -311,6 +327,15 @@ const HistoryState& SgfNode::get_state() const {
         throw std::runtime_error("SGF node has no position");
     }
     return *state;
+}
+
+SgfNode::Move SgfNode::own_move(int to_move) const {
+    for (const int color : {to_move, static_cast<int>(!to_move)}) {
+        if (const int vertex = move_for(color); vertex != 0) {
+            return {color, vertex};
+        }
+    }
+    return {to_move, 0};
 }
 
 int SgfNode::move_for(int color) const {
@@ -373,17 +398,17 @@ std::vector<int> SgfNode::main_line_moves() const {
 
 GameState SgfNode::replay_main_line(unsigned count) const {
     GameState game(get_state());
-    int color = game.get_to_move();
     const SgfNode* node = this;
     for (unsigned step = 0; step < count; ++step) {
         node = node->get_child(0);
         if (node == nullptr || !node->has_state()) {
             break;
         }
-        const int vertex = node->move_for(color);
-        if (vertex == PASS || (vertex != 0 && game.get_color(vertex) == EMPTY)) {
-            game.play_move(vertex);
-            color = !color;
+        const auto [color, vertex] = node->own_move(game.get_to_move());
+        if (vertex == PASS) {
+            game.play_pass(color);
+        } else if (vertex != 0 && game.get_color(vertex) == EMPTY) {
+            game.play_move(color, vertex);
         }
     }
     return game;

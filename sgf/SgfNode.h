@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     // the node then holds part of the text and no state.
     void load_text(std::string_view text, std::size_t max_state_bytes = MAX_STATE_BYTES);
     // load_text of game number index of the file; raises the errors of
-    // SgfReader::game_from_file too.
+    // SgfReader::game_from_file too, and "No game in file" when no node of the game holds
+    // a property (as "(;)").
     void load_file(const std::string& file_name, unsigned index);
 
     // Applies this node's properties to its state, then sets up and builds every child,
@@ -93,18 +95,31 @@ public:
     // Stops at the first node without a state.
     std::vector<int> main_line_moves() const;
     // A game started from this node's position with the moves of main-line nodes 1 to count
-    // played (all of them for the largest count). A node without a move of the colour to
-    // move, or whose move lands on a stone, is skipped. This node must have a state.
+    // played (all of them for the largest count), each with the colour the record gives it,
+    // as the tree's positions have them. A node without a move, or whose move lands on a
+    // stone, is skipped. This node must have a state.
     GameState replay_main_line(unsigned count) const;
 
 private:
+    struct Move {
+        int color;
+        int vertex;  // 0 for none
+    };
+    // The move this node plays: of the colour to move when it has one, else of the other
+    // colour; vertex 0 when it has neither. Raises as move_for does.
+    Move own_move(int to_move) const;
+    bool holds_a_property() const;
+
+    // The board size that this node's SZ names, or that its GM implies (an SZ of 19 is then
+    // added); nothing without either. Raises "SGF Game is not a Go game" and "Board size not
+    // supported.".
+    std::optional<int> board_size_property();
     // Steps of building one node's own position from its properties. Only the node where the
     // building starts may set the board size; below it an SZ (or a GM that implies 19x19) must
-    // name the size the position already has.
-    void apply_properties(bool starts_position);
+    // name the size the position already has (start_child checks it).
+    void apply_properties();
     void play_setup_stones(int color, const std::vector<std::string_view>& points);
-    // Sets up the child's position: a copy of this node's, then the child's move if it is of
-    // the colour to move.
+    // Sets up the child's position: a copy of this node's, then the child's move (own_move).
     void start_child(SgfNode& child, std::vector<HistoryState>& store) const;
 
     bool loaded = false;
