@@ -34,7 +34,9 @@ public:
     // Resets to an empty board of size 2..MAX_BOARD_SIZE with black to move.
     void setup(int size);
     // Column x and row y counted from 0 at the bottom left.
-    int vertex_at(int x, int y) const { return (y + 1) * (board_size + 2) + x + 1; }
+    int vertex_at(int x, int y) const { return vertex_at_size(board_size, x, y); }
+    // The same on a board of the given size.
+    static int vertex_at_size(int size, int x, int y) { return (y + 1) * (size + 2) + x + 1; }
     int get_board_size() const { return board_size; }
     int get_to_move() const { return to_move; }
     // Changes only the side to move (a derived position's hash is left as it was).

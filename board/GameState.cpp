@@ -48,11 +48,9 @@ void GameState::restart_history() {
     game_history.push_back(*this);
 }
 
-void GameState::record_position() {
-    if (game_history.size() > static_cast<size_t>(movenum)) {
-        game_history.erase(game_history.begin() + movenum, game_history.end());
-    }
-    game_history.push_back(*this);
+void GameState::record_position(int color, int vertex) {
+    game_history.truncate(static_cast<size_t>(movenum));
+    game_history.push_back(*this, color, vertex);
 }
 
 void GameState::play_move(int color, int vertex) {
@@ -61,7 +59,7 @@ void GameState::play_move(int color, int vertex) {
         last_move = RESIGN;
         last_was_capture = false;
     }
-    record_position();
+    record_position(color, vertex);
 }
 
 void GameState::play_move(int vertex) {

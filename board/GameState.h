@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/GameClock.h"
+#include "board/GameHistory.h"
 #include "board/HistoryState.h"
 
 class GameState : public HistoryState {
@@ -77,14 +78,15 @@ public:
 
     // Entry k is the position after k moves; entry movenum is the current one, later entries
     // are positions undone and still available for redo.
-    std::vector<HistoryState> game_history;
+    GameHistory game_history;
     GameClock clock;
     // The colour of the engine's latest generated move in this game, BLACK before any: the
     // player a written record names as the engine. A new game starts it afresh.
     int engine_color = BLACK;
 
 private:
-    void record_position();
+    // Drops the undone positions and appends this one, reached by the move given.
+    void record_position(int color, int vertex);
     // The point a vertex text names on this board, or nothing for a malformed or off-board text.
     std::optional<int> point_from_text(const std::string& vertex) const;
     bool play_text(const std::string& color, const std::string& vertex, bool only_legal);

@@ -116,7 +116,9 @@ void gtp_loadsgf(GameState& game, int id, const std::string& command) {
     }
     try {
         SgfNode record;
-        record.load_file(file_name, 0);
+        // Only the replay needs the record's positions, and only its start: a long record then
+        // costs memory in proportion to its length.
+        record.load_file(file_name, 0, false);
         // Wide enough for any int; 0 and below play every move, as the largest count does.
         GameState loaded =
             record.replay_main_line(static_cast<unsigned>(std::int64_t{move} - 1));

@@ -41,16 +41,22 @@ public:
     // A text whose tree alone would pass the position cap (MAX_STATE_BYTES, see
     // SgfReader::parse_sequence) is refused while it is parsed, with "SGF game too large":
     // the node then holds part of the text and no state.
-    void load_text(std::string_view text, std::size_t max_state_bytes = MAX_STATE_BYTES);
+    // Without `keep_positions` only the root keeps its position (see build_states).
+    void load_text(std::string_view text, std::size_t max_state_bytes = MAX_STATE_BYTES,
+                   bool keep_positions = true);
     // load_text of game number index of the file; raises the errors of
     // SgfReader::game_from_file too, and "No game in file" when no node of the game holds
     // a property (as "(;)").
-    void load_file(const std::string& file_name, unsigned index);
+    void load_file(const std::string& file_name, unsigned index, bool keep_positions = true);
 
     // Applies this node's properties to its state, then sets up and builds every child,
     // depth first and without recursion. The state must have been set up. The positions
     // below are held by this node: a node moved out of the tree must not outlive it.
-    void build_states(std::size_t max_state_bytes = MAX_STATE_BYTES);
+    // Without `keep_positions` every position below this node is dropped as soon as its
+    // subtree is built, so memory follows the number of nodes and not the positions: the
+    // tree is checked as it would be built, replay_main_line still works, and no node below
+    // this one has a state (has_state is false, get_state raises).
+    void build_states(std::size_t max_state_bytes = MAX_STATE_BYTES, bool keep_positions = true);
 
     // Appends one value under the identifier, after any values it already has.
     void add_property(std::string identifier, std::string value);
@@ -120,7 +126,11 @@ private:
     void apply_properties();
     void play_setup_stones(int color, const std::vector<std::string_view>& points);
     // Sets up the child's position: a copy of this node's, then the child's move (own_move).
-    void start_child(SgfNode& child, std::vector<HistoryState>& store) const;
+    // `slot` holds a copy of this node's position and becomes the child's.
+    void start_child(SgfNode& child, HistoryState& slot) const;
+    class PassingPosition;
+    // Whether this node's position was built, whether it is still held or not.
+    bool was_built() const { return state != nullptr || board_size != 0; }
 
     bool loaded = false;
     // Result code of this node's own RE and GN: 0 black won, 1 white won,
@@ -133,4 +143,6 @@ private:
     Properties properties;
     // Every position built by build_states on this node, its own first.
     std::vector<HistoryState> positions;
+    // The board size of a position built and then dropped (positions not kept); 0 otherwise.
+    int board_size = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "sgf/SgfWriter.h"
 #include "tests/gtp/GameCommandFixture.h"
+#include "tests/tactics/AllocationFailure.h"
 
 namespace {
 
@@ -212,6 +213,37 @@ TEST_F(RecordCommandTest, APrintedGameLoadsBackAsItWas) {
     EXPECT_EQ(game.movenum, 4);
     EXPECT_EQ(game.hash, hash);
     EXPECT_EQ(game.final_score(nullptr, false), score);
+}
+
+// A record of n moves costs memory in proportion to n, a few hundred bytes a move, not a
+// whole position and its hash histories for every move (quadratic in n) in the tree and again
+// in the game. The moves are passes, which any board takes in any number.
+TEST_F(RecordCommandTest, ALongRecordLoadsInMemoryInProportionToItsLength) {
+    constexpr long MOST_BYTES_A_MOVE = 2048;
+    for (const int moves : {2000, 8000}) {
+        std::string record = "(;GM[1]SZ[19]KM[7.5]";
+        for (int i = 0; i < moves; ++i) {
+            record += i % 2 == 0 ? ";B[]" : ";W[]";
+        }
+        const std::string path = write_file("long.sgf", record + ")");
+        ASSERT_EQ(answer("clear_board"), OK);
+        AllocationFailure::restart_peak();
+        const long before = AllocationFailure::live_bytes();
+        // Without a move number loadsgf stops before move 999.
+        ASSERT_EQ(answer("loadsgf " + path + " " + std::to_string(moves + 1)), OK) << moves;
+        const long spent = AllocationFailure::peak_bytes() - before;
+        EXPECT_LT(spent, MOST_BYTES_A_MOVE * moves) << moves << " moves took " << spent;
+        EXPECT_EQ(game.movenum, moves);
+        EXPECT_EQ(game.passes, 4);
+        // Every position of the game is still there to go back to.
+        for (int i = 0; i < moves; ++i) {
+            ASSERT_TRUE(game.step_back()) << i;
+        }
+        EXPECT_FALSE(game.step_back());
+        EXPECT_EQ(game.passes, 0);
+        EXPECT_TRUE(game.step_forward());
+        EXPECT_EQ(game.passes, 1);
+    }
 }
 
 TEST_F(RecordCommandTest, RefusesWhatIsNoRegularFile) {
