@@ -65,11 +65,6 @@ std::vector<ScoredMove> Network::evaluate_policy(const FastState& state, Symmetr
             move.score *= 0.125f;
         }
     }
-    // Escapes that the ladder reading says fail are never suggested.
-    for (ScoredMove& move : moves) {
-        if (ladder->test(static_cast<size_t>(point_index(move.vertex)))) {
-            move.score = 0.0f;
-        }
-    }
+    drop_failing_escapes(moves, *ladder);
     return moves;
 }
