@@ -96,6 +96,9 @@ int UCTTree::search_move(int color, int flags) {
     const ClockStamp start;
     state.clock.set_board_size(state.get_board_size());
     const int32_t budget = state.clock.move_budget(color);
+    search_start = start;
+    search_budget = budget;
+    const OutOfTime past_budget = [this] { return out_of_time(); };
 
     if (state.get_movenum() <= LAST_BOOK_MOVE && Settings::use_book) {
         const int move = book_move(state);
@@ -108,7 +111,7 @@ int UCTTree::search_move(int color, int flags) {
     float score = 0.0f;
     const float mc_rate = Playout::mc_owner(state, FIRST_ESTIMATE_PLAYOUTS, &score);
     if (use_nets) {
-        const float vn_rate = Network::get_instance().evaluate_value(state, SYMMETRY_MEAN);
+        const float vn_rate = Network::get_instance().evaluate_value_mean(state, past_budget);
         log_printf("MC winrate=%f, NN eval=%f, score=", mc_rate, vn_rate);
     } else {
         log_printf("MC winrate=%f, score=", mc_rate);
@@ -122,7 +125,7 @@ int UCTTree::search_move(int color, int flags) {
     root.expand_by_patterns(nodes, state, true, use_nets);
     if (use_nets) {
         // The mean over all eight symmetries, merged before any worker runs: stage 8 at once.
-        root.expand_by_policy(nodes, state, true);
+        root.expand_by_policy(nodes, state, true, past_budget);
     }
     root.remove_superko_children(state);
 
@@ -146,6 +149,10 @@ int UCTTree::search_move(int color, int flags) {
                    static_cast<long long>(playouts_per_second(simulations, elapsed)));
     }
     return pick_move(flags);
+}
+
+bool UCTTree::out_of_time() const {
+    return ClockStamp::centis_between(search_start, ClockStamp()) >= search_budget;
 }
 
 void UCTTree::search_until_stopped(int32_t budget, ClockStamp start, bool try_very_early) {
@@ -213,7 +220,7 @@ Playout UCTTree::run_simulation(HistoryState& position, UCTTreeNode& node) {
 
     bool carry = true;
     if (use_nets && node.value_count.load() == 0 &&
-        node.visits.load() > Settings::value_eval_visits) {
+        node.visits.load() > Settings::value_eval_visits && !out_of_time()) {
         node.evaluate_value_once(position);
         std::lock_guard<SpinLock> guard(node.lock);
         if (node.value_count.load() != 0 && !node.value_taken) {
@@ -229,7 +236,8 @@ Playout UCTTree::run_simulation(HistoryState& position, UCTTreeNode& node) {
         nodes.load() <= MAX_TREE_NODES) {
         node.expand_by_patterns(nodes, position, false, use_nets);
     }
-    if (use_nets && node.expanded.load() && node.visits.load() > node.policy_expand_threshold) {
+    if (use_nets && node.expanded.load() && node.visits.load() > node.policy_expand_threshold &&
+        !out_of_time()) {
         // A new stage when the node's visits have reached it; see expand_by_policy.
         node.expand_by_policy(nodes, position, false);
     }
