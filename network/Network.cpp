@@ -2,6 +2,7 @@
 #include "network/Network.h"
 
 #include "board/FastState.h"
+#include "board/GameClock.h"
 #include "network/NetworkTensors.h"
 
 namespace {
@@ -34,9 +35,10 @@ float Network::evaluate_value(const FastState& state, SymmetryMode mode) {
 
 namespace {
 
-// Whether another symmetry may be taken after `taken` of them.
-bool another_symmetry(int taken, const OutOfTime& out_of_time) {
-    return taken < SYMMETRIES && !(out_of_time && out_of_time());
+// Whether another symmetry may be taken after `taken` of them, the last one from `started`.
+bool another_symmetry(int taken, ClockStamp started, const OutOfTime& out_of_time) {
+    return taken < SYMMETRIES &&
+           !(out_of_time && out_of_time(ClockStamp::centis_between(started, ClockStamp())));
 }
 
 }  // namespace
@@ -47,9 +49,11 @@ float Network::evaluate_value_mean(const FastState& state, const OutOfTime& out_
     }
     NetworkPlanes planes;
     gather_value_planes(state, planes);
+    ClockStamp started;
     float sum = forward_value(planes, 0);
     int taken = 1;
-    for (; another_symmetry(taken, out_of_time); taken++) {
+    for (; another_symmetry(taken, started, out_of_time); taken++) {
+        started = ClockStamp();
         sum += forward_value(planes, taken);
     }
     return sum / static_cast<float>(taken);
@@ -62,9 +66,11 @@ std::vector<ScoredMove> Network::evaluate_policy_mean(const FastState& state, co
     NetworkPlanes planes;
     const NetworkPlane* ladder = nullptr;
     gather_policy_planes(state, planes, &ladder);
+    ClockStamp started;
     std::vector<ScoredMove> moves = forward_policy(state, planes, 0);
     int taken = 1;
-    for (; another_symmetry(taken, out_of_time); taken++) {
+    for (; another_symmetry(taken, started, out_of_time); taken++) {
+        started = ClockStamp();
         // The same empty points in the same order under every symmetry.
         const std::vector<ScoredMove> more = forward_policy(state, planes, taken);
         for (size_t i = 0; i < moves.size(); i++) {

@@ -46,9 +46,10 @@ public:
     // in the list. Empty on boards other than 19x19.
     std::vector<ScoredMove> evaluate_policy(const FastState& state, SymmetryMode mode, int symmetry);
     // The means over the symmetries 0, 1, ..., 7 taken in turn, stopping early when
-    // `out_of_time` (asked after each one, when given) says the caller's time is up: a search
-    // on a device too slow for its budget gets what there was time for. At least one symmetry
-    // is taken. SYMMETRY_MEAN is these without a deadline.
+    // `out_of_time` (asked before each further one with the time the one before took, when
+    // given) says another would not end in the caller's time: a search on a device too slow
+    // for its budget gets what there was time for. At least one symmetry is taken.
+    // SYMMETRY_MEAN is these without a deadline.
     float evaluate_value_mean(const FastState& state, const OutOfTime& out_of_time);
     std::vector<ScoredMove> evaluate_policy_mean(const FastState& state, const OutOfTime& out_of_time);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -158,7 +159,7 @@ TEST_F(EmptyBoardReference, MeanModesAverageTheEightSymmetries) {
 }
 
 // A deadline that passes during the means stops them after the symmetries taken so far (at
-// least one); asked after each, it is never asked once all eight are taken.
+// least one); asked before each further one, it is never asked once all eight are taken.
 TEST_F(EmptyBoardReference, MeansStopTakingSymmetriesWhenTheTimeIsUp) {
     const std::vector<ReferenceEntry> policy = read_reference(policy_name() + "_reference.bin");
     const std::vector<ReferenceEntry> value = read_reference("value_reference.bin");
@@ -168,7 +169,10 @@ TEST_F(EmptyBoardReference, MeansStopTakingSymmetriesWhenTheTimeIsUp) {
     for (const int taken : {1, 3, 8}) {
         SCOPED_TRACE(taken);
         int asked = 0;
-        const OutOfTime out_of_time = [&] { return ++asked >= taken; };
+        const OutOfTime out_of_time = [&](std::int32_t pass) {
+            EXPECT_GE(pass, 0);
+            return ++asked >= taken;
+        };
         double value_mean = 0.0;
         for (int k = 0; k < taken; k++) {
             value_mean += value[static_cast<size_t>(k)].outputs[1] / taken;
