@@ -34,7 +34,9 @@ public:
     // Resets to an empty board of size 2..MAX_BOARD_SIZE with black to move.
     void setup(int size);
     // Column x and row y counted from 0 at the bottom left.
-    int vertex_at(int x, int y) const { return (y + 1) * (board_size + 2) + x + 1; }
+    int vertex_at(int x, int y) const { return vertex_at_size(board_size, x, y); }
+    // The same on a board of the given size.
+    static int vertex_at_size(int size, int x, int y) { return (y + 1) * (size + 2) + x + 1; }
     int get_board_size() const { return board_size; }
     int get_to_move() const { return to_move; }
     // Changes only the side to move (a derived position's hash is left as it was).
@@ -77,6 +79,10 @@ public:
     // One id per neighbour of colour `color` whose string has at most `max_liberties` liberties;
     // a string touching `vertex` twice is listed twice.
     PointList adjacent_weak_strings(int color, int vertex, int max_liberties) const;
+    // The first empty neighbour of the first stone with one, walking the string's circle from
+    // `stone`: the last liberty of a string in atari. PASS for a string without liberties.
+    // Defined in board/BoardAnalysis.cpp.
+    int last_liberty(int stone) const;
 
     // ---- Coordinate text and printing ----
 
@@ -210,9 +216,6 @@ public:
     // The ids of the opponent strings with at most `max_liberties` liberties touching the string
     // of `string_stone`, one per contact, walking its stones in circle order.
     StringContacts adjacent_opponent_strings(int string_stone, int max_liberties) const;
-    // The first empty neighbour of the first stone with one, walking the string's circle from
-    // `stone`: the last liberty of a string in atari. PASS for a string without liberties.
-    int last_liberty(int stone) const;
     // All four neighbours are the other colour's stones or border, none of those strings in atari.
     bool is_suicide_in_opponent_shape(int color, int vertex) const;
     // The empty `vertex` is an eye of `color` as the playouts see it: all four neighbours are its

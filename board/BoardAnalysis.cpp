@@ -12,23 +12,6 @@ constexpr int MAX_LADDER_DEPTH = 5;
 
 using PointSet = std::bitset<MAX_SQUARES + 1>;
 
-// The first empty neighbour, in direction order, of the stones of the string through `stone`,
-// walking its circle from there; PASS when it has none.
-int first_liberty(const Board& board, int stone) {
-    int current = stone;
-    do {
-        if (board.count_neighbors(EMPTY, current) > 0) {
-            for (int dir : board.dirs) {
-                if (board.square[current + dir] == EMPTY) {
-                    return current + dir;
-                }
-            }
-        }
-        current = board.next_stone[current];
-    } while (current != stone);
-    return PASS;
-}
-
 // Whether an opponent string next to the point is in atari.
 bool opponent_in_atari_next_to(const Board& board, int color, int vertex) {
     for (int dir : board.dirs) {
@@ -136,7 +119,7 @@ bool read_ladder(Board& work, int color, int escape, int depth) {
         }
         const int chase = first_score < second_score ? first : second;
         work.place_stone(chaser, chase, captured);
-        escape = first_liberty(work, escape);
+        escape = work.last_liberty(escape);
         if (escape == PASS) {
             return true;
         }
@@ -153,6 +136,21 @@ void append_stones(const Board& board, int id, std::vector<int>& stones) {
 }
 
 }  // namespace
+
+int Board::last_liberty(int stone) const {
+    int current = stone;
+    do {
+        if (count_neighbors(EMPTY, current) > 0) {
+            for (int dir : dirs) {
+                if (square[current + dir] == EMPTY) {
+                    return current + dir;
+                }
+            }
+        }
+        current = next_stone[current];
+    } while (current != stone);
+    return PASS;
+}
 
 int Board::liberties_after_move(int color, int vertex) const {
     if (is_suicide(vertex, color)) {
@@ -189,7 +187,7 @@ bool Board::is_ladder_atari(int color, int vertex) const {
             bool captured = false;
             after->place_stone(color, vertex, captured);
         }
-        const int escape = first_liberty(*after, next);
+        const int escape = after->last_liberty(next);
         if (escape != PASS && after->count_neighbors(EMPTY, escape) == 2
             && after->ladder_reads_capture(opponent, escape, 0)) {
             return true;

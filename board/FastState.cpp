@@ -1,5 +1,7 @@
 #include "board/FastState.h"
 
+#include <cmath>
+
 #include "board/Logging.h"
 #include "board/ZobristKeys.h"
 
@@ -23,8 +25,28 @@ void FastState::play_move(int color, int vertex) {
     }
 }
 
+bool FastState::is_scorable_komi(float komi) {
+    constexpr float MAX_KOMI = static_cast<float>(MAX_BOARD_SIZE * MAX_BOARD_SIZE);
+    return std::fabs(komi) <= MAX_KOMI;  // false for NaN too
+}
+
 void FastState::play_move(int vertex) {
     play_move(to_move, vertex);
+}
+
+void FastState::give_turn_to(int color) {
+    if (color != to_move) {
+        to_move = color;
+        hash ^= ZOBRIST_BLACK_TO_MOVE;
+    }
+}
+
+bool FastState::is_legal_stone(int color, int vertex) const {
+    // The ko point binds only the side to move: the other colour would fill it, not retake.
+    if (color == to_move && vertex == ko_square) {
+        return false;
+    }
+    return !is_suicide(vertex, color);
 }
 
 void FastState::set_passes(int count) {

@@ -21,18 +21,29 @@ public:
     void play_move(int vertex);
 
     float get_komi() const { return komi; }
+    // Any komi; whatever comes from outside (GTP, SGF) is first checked by is_scorable_komi.
     void set_komi(float new_komi) { komi = new_komi; }
+    // Whether the engine can score a game under this komi: a finite number no larger in size
+    // than the area of the largest board. Beyond that it means nothing, and the playouts'
+    // integer scores would overflow.
+    static bool is_scorable_komi(float komi);
     int get_handicap() const { return handicap; }
     void set_handicap(int stones) { handicap = stones; }
     int get_passes() const { return passes; }
-    // Changes only the count (kept within 0..4), not the position hash.
-    // Keeps the position hash in step: it carries the key of the pass count, and a stale key would
-    // outlive the next stone (whose upkeep only clears the current count's key).
+    // Sets the count (kept within 0..4) and keeps the position hash in step: the hash carries
+    // the key of the pass count, and a stale key would outlive the next stone (whose upkeep
+    // only clears the current count's key).
     void set_passes(int count);
     int get_movenum() const { return movenum; }
     int get_last_move() const { return last_move; }
     int get_prev_move() const { return prev_move; }
     int get_ko_square() const { return ko_square; }
+    // The side to move becomes `color`, with the position hash in step (unlike
+    // Board::set_to_move). Hash histories keep their entries.
+    void give_turn_to(int color);
+    // Whether a stone of `color` on the empty point is allowed by the rules a controller's
+    // moves must keep: not a suicide, and not a retaking of the simple ko by the side to move.
+    bool is_legal_stone(int color, int vertex) const;
 
     std::string move_to_text(int vertex) const { return vertex_to_text(vertex); }
     // Passes, prisoners, side to move, the diagram and the hashes, through log_printf.

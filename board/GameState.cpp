@@ -48,11 +48,9 @@ void GameState::restart_history() {
     game_history.push_back(*this);
 }
 
-void GameState::record_position() {
-    if (game_history.size() > static_cast<size_t>(movenum)) {
-        game_history.erase(game_history.begin() + movenum, game_history.end());
-    }
-    game_history.push_back(*this);
+void GameState::record_position(int color, int vertex) {
+    game_history.truncate(static_cast<size_t>(movenum));
+    game_history.push_back(*this, color, vertex);
 }
 
 void GameState::play_move(int color, int vertex) {
@@ -61,7 +59,7 @@ void GameState::play_move(int color, int vertex) {
         last_move = RESIGN;
         last_was_capture = false;
     }
-    record_position();
+    record_position(color, vertex);
 }
 
 void GameState::play_move(int vertex) {
@@ -72,18 +70,24 @@ void GameState::play_pass() {
     play_move(to_move, PASS);
 }
 
-bool GameState::play_from_text(const std::string& color_text, const std::string& vertex_text) {
-    int color = 0;
-    if (color_text == "w" || color_text == "white") {
-        color = WHITE;
-    } else if (color_text == "b" || color_text == "black") {
-        color = BLACK;
-    } else {
-        return false;
-    }
+void GameState::play_pass(int color) {
+    give_turn_to(color);
+    play_move(color, PASS);
+}
 
+std::optional<int> GameState::color_from_text(const std::string& color) {
+    if (color == "w" || color == "white") {
+        return WHITE;
+    }
+    if (color == "b" || color == "black") {
+        return BLACK;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> GameState::point_from_text(const std::string& vertex_text) const {
     if (vertex_text.size() < 2 || vertex_text[1] < '0' || vertex_text[1] > '9') {
-        return false;
+        return std::nullopt;
     }
     // Upper-case letters are refused (the front end lower-cases its input).
     const int column = column_of_letter(vertex_text[0]);
@@ -97,14 +101,31 @@ bool GameState::play_from_text(const std::string& color_text, const std::string&
         }
     }
     if (column < 0 || column >= board_size || row < 1 || row > board_size) {
+        return std::nullopt;
+    }
+    return vertex_at(column, row - 1);
+}
+
+bool GameState::play_text(const std::string& color_text, const std::string& vertex_text,
+                          bool only_legal) {
+    const std::optional<int> color = color_from_text(color_text);
+    const std::optional<int> vertex = point_from_text(vertex_text);
+    if (!color || !vertex || square[*vertex] != EMPTY) {
         return false;
     }
-    const int vertex = vertex_at(column, row - 1);
-    if (square[vertex] != EMPTY) {
+    if (only_legal && !is_legal_stone(*color, *vertex)) {
         return false;
     }
-    play_move(color, vertex);
+    play_move(*color, *vertex);
     return true;
+}
+
+bool GameState::play_from_text(const std::string& color, const std::string& vertex) {
+    return play_text(color, vertex, false);
+}
+
+bool GameState::play_legal_from_text(const std::string& color, const std::string& vertex) {
+    return play_text(color, vertex, true);
 }
 
 bool GameState::step_back() {

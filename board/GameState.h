@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/GameClock.h"
+#include "board/GameHistory.h"
 #include "board/HistoryState.h"
 
 class GameState : public HistoryState {
@@ -27,11 +29,20 @@ public:
     void play_move(int vertex);
     // A pass for the side to move, recorded like play_move.
     void play_pass();
+    // A pass of `color`: that colour is given the turn first, so the pass is its own and the
+    // other colour is to move after it.
+    void play_pass(int color);
 
-    // A move given as colour text ("b", "black", "w", "white") and vertex text ("d4": a lower-case
+    // BLACK for "b" or "black", WHITE for "w" or "white" (lower case), nothing for any other text.
+    static std::optional<int> color_from_text(const std::string& color);
+
+    // A move given as colour text (color_from_text) and vertex text ("d4": a lower-case
     // letter without i, then the row number). False, with nothing changed, for any other colour,
     // a malformed or off-board vertex or an occupied point. Suicide, ko and superko are not tested.
     bool play_from_text(const std::string& color, const std::string& vertex);
+    // As play_from_text, and false too for a stone that FastState::is_legal_stone refuses
+    // (a suicide, an immediate ko recapture): the moves a controller may send.
+    bool play_legal_from_text(const std::string& color, const std::string& vertex);
 
     // Undo and redo within the game history, which they leave as it is, and so does the komi.
     // False at either end.
@@ -67,14 +78,18 @@ public:
 
     // Entry k is the position after k moves; entry movenum is the current one, later entries
     // are positions undone and still available for redo.
-    std::vector<HistoryState> game_history;
+    GameHistory game_history;
     GameClock clock;
     // The colour of the engine's latest generated move in this game, BLACK before any: the
     // player a written record names as the engine. A new game starts it afresh.
     int engine_color = BLACK;
 
 private:
-    void record_position();
+    // Drops the undone positions and appends this one, reached by the move given.
+    void record_position(int color, int vertex);
+    // The point a vertex text names on this board, or nothing for a malformed or off-board text.
+    std::optional<int> point_from_text(const std::string& vertex) const;
+    bool play_text(const std::string& color, const std::string& vertex, bool only_legal);
     // Back or forward to a position of the game history. The komi belongs to the game, not to
     // a position: the one set last stays in force (controllers set it after clear_board, so
     // the first position holds the one before).

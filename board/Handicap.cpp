@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "board/GameState.h"
-#include "board/ZobristKeys.h"
 #include "search/UCTTree.h"
 
 namespace {
@@ -111,9 +110,8 @@ void GameState::place_free_handicap(int n) {
         play_move(BLACK, move);
     }
     // The search leaves black to move; the game starts with white's move after any stone.
-    if (placed > 0 && to_move != WHITE) {
-        set_to_move(WHITE);
-        hash ^= ZOBRIST_BLACK_TO_MOVE;
+    if (placed > 0) {
+        give_turn_to(WHITE);
     }
     handicap = placed;
     restart_history();

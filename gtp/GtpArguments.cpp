@@ -12,9 +12,9 @@ std::istringstream argument_stream(const std::string& command) {
 std::optional<std::int32_t> read_time_centis(std::istream& words) {
     // Read wider than the clock holds, so that the range test sees the value the controller
     // sent; a number beyond even int64 fails the read itself.
-    std::int64_t seconds = 0;
-    if (!(words >> seconds)) {
+    const std::optional<std::int64_t> seconds = read_whole<std::int64_t>(words);
+    if (!seconds) {
         return std::nullopt;
     }
-    return GameClock::centis_from_seconds(seconds);
+    return GameClock::centis_from_seconds(*seconds);
 }

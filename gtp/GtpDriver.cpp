@@ -10,7 +10,7 @@ namespace {
 
 struct CommandWord {
     std::string_view word;
-    GtpHandler handler;  // null: answered "unknown command"
+    GtpHandler handler;
 };
 
 // Tried in this order; the first word that the command text starts with wins. The handlers
@@ -96,9 +96,6 @@ void run_command(GameState& game, std::string line) {
     }
     for (const auto& [word, handler] : COMMAND_WORDS) {
         if (starts_with_word(text, word)) {
-            if (handler == nullptr) {
-                break;
-            }
             handler(game, id, text);
             return;
         }

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "board/ProgramVersion.h"
+
 class GameState;
 
-inline constexpr const char* PROGRAM_VERSION = "0.11.0";
 inline constexpr int GTP_PROTOCOL_VERSION = 2;
 
 namespace GtpDriver {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "board/FileReplacement.h"
 #include "board/GameState.h"
@@ -71,16 +72,32 @@ void gtp_place_free_handicap(GameState& game, int id, const std::string& command
 
 void gtp_set_free_handicap(GameState& game, int id, const std::string& command) {
     std::istringstream words = argument_stream(command);
-    std::string vertex;
+    std::vector<std::string> vertices;
+    for (std::string vertex; words >> vertex;) {
+        vertices.push_back(vertex);
+    }
+    // Without stones nothing is placed and the answer is the stone list, on any board.
+    if (vertices.empty()) {
+        answer_stone_list(game, id);
+        return;
+    }
+    if (!board_is_empty(game)) {
+        gtp_fail_printf(id, "board not empty");
+        return;
+    }
     // The stones go onto a copy: a refused list leaves the game as it was.
     GameState placed = game;
-    while (words >> vertex) {
-        if (!placed.play_from_text("black", vertex)) {
+    for (const std::string& vertex : vertices) {
+        if (!placed.play_legal_from_text("black", vertex)) {
             gtp_fail_printf(id, "illegal move");
             return;
         }
-        placed.set_handicap(placed.get_handicap() + 1);
     }
+    const int stones = static_cast<int>(vertices.size());
+    // As the other placements do, the stones become the start position (move 0, white to
+    // move after any), so a written record holds them as handicap stones.
+    placed.set_handicap(stones);
+    placed.restart_history();
     game = std::move(placed);
     answer_stone_list(game, id);
 }
@@ -99,7 +116,9 @@ void gtp_loadsgf(GameState& game, int id, const std::string& command) {
     }
     try {
         SgfNode record;
-        record.load_file(file_name, 0);
+        // Only the replay needs the record's positions, and only its start: a long record then
+        // costs memory in proportion to its length.
+        record.load_file(file_name, 0, false);
         // Wide enough for any int; 0 and below play every move, as the largest count does.
         GameState loaded =
             record.replay_main_line(static_cast<unsigned>(std::int64_t{move} - 1));

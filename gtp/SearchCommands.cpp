@@ -16,17 +16,6 @@ namespace {
 // Playouts behind the win rate of the winrate command.
 constexpr int WINRATE_PLAYOUTS = 512;
 
-// The colour of a GTP colour word, or nothing for any other word.
-std::optional<int> color_of_word(const std::string& word) {
-    if (word == "w" || word == "white") {
-        return WHITE;
-    }
-    if (word == "b" || word == "black") {
-        return BLACK;
-    }
-    return std::nullopt;
-}
-
 // Shifts the komi by one point against `color` while it lives (when Settings::komi_adjust is
 // set), and puts the game's komi back however the command ends.
 class KomiAgainst {
@@ -72,7 +61,7 @@ void generate_move(GameState& game, int id, const std::string& command, bool cle
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
-    const std::optional<int> color = color_of_word(word);
+    const std::optional<int> color = GameState::color_from_text(word);
     if (!color) {
         gtp_fail_printf(id, "syntax error");
         return;
@@ -125,7 +114,7 @@ void gtp_time_left(GameState& game, int id, const std::string& command) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
-    const std::optional<int> color = color_of_word(color_word);
+    const std::optional<int> color = GameState::color_from_text(color_word);
     if (!color) {
         gtp_fail_printf(id, "Color in time adjust not understood.\n");
         return;

@@ -31,22 +31,6 @@ constexpr PlaneLayout POLICY_LAYOUT = {0, 1, 2, 3, 8, 5, 13, 19, 25, 26, 30, 31,
 constexpr PlaneLayout VALUE_LAYOUT = {0, 1, 2, 3, 9, 6, 15, 21, 27, 28, 29, 30, 31, -1, -1};
 constexpr int AFTER_MOVE_CLASSES = 6;
 
-// The liberty of a string in atari: the first empty neighbour met walking its stones.
-int last_liberty(const Board& board, int stone) {
-    int current = stone;
-    do {
-        if (board.count_neighbors(EMPTY, current) > 0) {
-            for (int dir : board.dirs) {
-                if (board.get_color(current + dir) == EMPTY) {
-                    return current + dir;
-                }
-            }
-        }
-        current = board.next_stone[current];
-    } while (current != stone);
-    return PASS;
-}
-
 // Whether extending an own string in atari at the empty point fails to a ladder. Only points
 // with exactly two empty neighbours are read; the first string in atari whose extension is not
 // a self-atari decides.
@@ -59,7 +43,7 @@ bool escape_is_caught(const Board& board, int own, int vertex) {
         if (board.get_color(neighbour) != own || board.get_liberties(neighbour) >= 2) {
             continue;
         }
-        const int liberty = last_liberty(board, neighbour);
+        const int liberty = board.last_liberty(neighbour);
         if (liberty == PASS || board.is_self_atari(own, liberty)) {
             continue;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "network/NetworkSymmetry.h"
+#include "search/OutOfTime.h"
 #include "search/ScoredMove.h"
 
 class FastState;
@@ -44,6 +45,13 @@ public:
     // SYMMETRY_FIXED only (-1 elsewhere). Points of the ladder plane get probability 0 and stay
     // in the list. Empty on boards other than 19x19.
     std::vector<ScoredMove> evaluate_policy(const FastState& state, SymmetryMode mode, int symmetry);
+    // The means over the symmetries 0, 1, ..., 7 taken in turn, stopping early when
+    // `out_of_time` (asked before each further one with the time the one before took, when
+    // given) says another would not end in the caller's time: a search on a device too slow
+    // for its budget gets what there was time for. At least one symmetry is taken.
+    // SYMMETRY_MEAN is these without a deadline.
+    float evaluate_value_mean(const FastState& state, const OutOfTime& out_of_time);
+    std::vector<ScoredMove> evaluate_policy_mean(const FastState& state, const OutOfTime& out_of_time);
 
     // Input planes of a 19x19 position, seen from the side to move. `planes` is resized to 32
     // planes (callers pass it empty). When `ladder` is given, it is pointed at the ladder plane

@@ -36,6 +36,14 @@ std::vector<ScoredMove> policy_moves(const FastState& state, std::span<const flo
     return moves;
 }
 
+void drop_failing_escapes(std::vector<ScoredMove>& moves, const NetworkPlane& ladder) {
+    for (ScoredMove& move : moves) {
+        if (ladder.test(static_cast<std::size_t>(point_index(move.vertex)))) {
+            move.score = 0.0f;
+        }
+    }
+}
+
 int random_symmetry() {
     return static_cast<int>(RandomSource::thread_instance().next() & 7);
 }

@@ -1,5 +1,6 @@
 // What every back end's forward passes share: the input tensor built from the planes under a
-// symmetry, the move list made from the policy network's output, and the random symmetry.
+// symmetry, the move list made from the policy network's output and its ladder filter, and the
+// random symmetry.
 #pragma once
 
 #include <span>
@@ -15,6 +16,10 @@ void write_input_tensor(const NetworkPlanes& planes, int k, float* tensor);
 // network's last layer under symmetry k, as (probability, vertex) for each empty point of
 // `state` in point order; the ladder plane is not applied.
 std::vector<ScoredMove> policy_moves(const FastState& state, std::span<const float> output, int k);
+
+// Zeroes the probability of every move on a point of the ladder plane: escapes that the ladder
+// reading says fail are never suggested.
+void drop_failing_escapes(std::vector<ScoredMove>& moves, const NetworkPlane& ladder);
 
 // A symmetry drawn on the calling thread: the low three bits of its generator.
 int random_symmetry();

@@ -7,21 +7,6 @@
 #include "playout/CandidateMaking.h"
 #include "playout/MoveCandidate.h"
 
-int Board::last_liberty(int stone) const {
-    int current = stone;
-    do {
-        if (count_neighbors(EMPTY, current) > 0) {
-            for (int dir : dirs) {
-                if (square[current + dir] == EMPTY) {
-                    return current + dir;
-                }
-            }
-        }
-        current = next_stone[current];
-    } while (current != stone);
-    return PASS;
-}
-
 bool Board::is_suicide_in_opponent_shape(int color, int vertex) const {
     const int opponent = !color;
     // Bit 2 of a colour's count: all four neighbours are that colour or border.

@@ -8,6 +8,7 @@
 #include "gtp/Settings.h"
 #include "playout/Playout.h"
 #include "search/AtomicAdd.h"
+#include "search/SideRate.h"
 #include "search/UCTTreeNode.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr int POLICY_WIDTH = 35;
 constexpr double UNVISITED_PATTERN_VALUE = 1.1;
 // Share of the score fraction added to a win (or subtracted from a loss).
 constexpr double SCORE_BONUS = 0.05;
-
-// The rate of a Black-view value for `color`.
-float rate_for(int color, float black_rate) {
-    return color == WHITE ? 1.0f - black_rate : black_rate;
-}
 
 // How many children a prior-model node weighs: 2, widening with the log of its visits.
 int progressive_width(int64_t visits) {

@@ -4,6 +4,7 @@
 
 #include "board/GameState.h"
 #include "board/Logging.h"
+#include "search/SideRate.h"
 #include "search/UCTTree.h"
 
 namespace {
@@ -23,10 +24,6 @@ constexpr int64_t RESIGN_VISITS = 90;
 constexpr float RESIGN_RATE = 0.1f;
 constexpr float RESIGN_RATE_UNCERTAIN = 0.2f;
 constexpr float RESIGN_VALUE_RATE = 0.15f;
-
-float rate_for(int color, float black_rate) {
-    return color == WHITE ? 1.0f - black_rate : black_rate;
-}
 
 // The node's playout rate for `color`, not blended with the value network; `unvisited` without
 // visits.

@@ -18,7 +18,7 @@ constexpr int POLICY_STAGES = 8;
 }  // namespace
 
 void UCTTreeNode::expand_by_policy(std::atomic<int32_t>& node_counter, const FastState& position,
-                                   bool synchronous) {
+                                   bool synchronous, const OutOfTime& out_of_time) {
     int stage = 0;
     {
         std::lock_guard<SpinLock> guard(lock);
@@ -37,7 +37,7 @@ void UCTTreeNode::expand_by_policy(std::atomic<int32_t>& node_counter, const Fas
     }
     Network& network = Network::get_instance();
     if (synchronous) {
-        apply_policy(node_counter, position, network.evaluate_policy(position, SYMMETRY_MEAN, -1), true);
+        apply_policy(node_counter, position, network.evaluate_policy_mean(position, out_of_time), true);
     } else {
         network.evaluate_policy_stage(node_counter, position, *this, stage);
     }

@@ -5,6 +5,7 @@
 #include "board/GameState.h"
 #include "board/Logging.h"
 #include "gtp/Settings.h"
+#include "search/SideRate.h"
 #include "search/UCTTree.h"
 
 namespace {
@@ -12,27 +13,20 @@ namespace {
 // Root children printed whatever their visits.
 constexpr int ALWAYS_PRINTED = 2;
 
-float rate_for(int color, float black_rate) {
-    return color == WHITE ? 1.0f - black_rate : black_rate;
-}
-
-// Percentages of a node for `color`; 0 for what it has no results of.
-float playout_percent(const UCTTreeNode& node, int color) {
-    const int64_t visits = node.visits.load();
-    if (visits == 0) {
+// Percentages of a node for `color`: a Black-view sum over its count; 0 for no results.
+float percent_for(int color, double black_sum, int64_t count) {
+    if (count == 0) {
         return 0.0f;
     }
-    return rate_for(color, static_cast<float>(node.black_wins.load() / static_cast<double>(visits))) *
-           100.0f;
+    return rate_for(color, static_cast<float>(black_sum / static_cast<double>(count))) * 100.0f;
+}
+
+float playout_percent(const UCTTreeNode& node, int color) {
+    return percent_for(color, node.black_wins.load(), node.visits.load());
 }
 
 float value_percent(const UCTTreeNode& node, int color) {
-    const int64_t values = node.value_count.load();
-    if (values == 0) {
-        return 0.0f;
-    }
-    return rate_for(color, static_cast<float>(node.value_sum.load() / static_cast<double>(values))) *
-           100.0f;
+    return percent_for(color, node.value_sum.load(), node.value_count.load());
 }
 
 float amaf_percent(const UCTTreeNode& node) {

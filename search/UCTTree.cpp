@@ -96,6 +96,17 @@ int UCTTree::search_move(int color, int flags) {
     const ClockStamp start;
     state.clock.set_board_size(state.get_board_size());
     const int32_t budget = state.clock.move_budget(color);
+    search_start = start;
+    search_budget = budget;
+    // Each also keeps the longest pass seen, for the simulations' evaluations.
+    const OutOfTime value_past_budget = [this](int32_t pass) {
+        value_pass_centis = std::max(value_pass_centis, pass);
+        return out_of_time(pass);
+    };
+    const OutOfTime policy_past_budget = [this](int32_t pass) {
+        policy_pass_centis = std::max(policy_pass_centis, pass);
+        return out_of_time(pass);
+    };
 
     if (state.get_movenum() <= LAST_BOOK_MOVE && Settings::use_book) {
         const int move = book_move(state);
@@ -108,7 +119,7 @@ int UCTTree::search_move(int color, int flags) {
     float score = 0.0f;
     const float mc_rate = Playout::mc_owner(state, FIRST_ESTIMATE_PLAYOUTS, &score);
     if (use_nets) {
-        const float vn_rate = Network::get_instance().evaluate_value(state, SYMMETRY_MEAN);
+        const float vn_rate = Network::get_instance().evaluate_value_mean(state, value_past_budget);
         log_printf("MC winrate=%f, NN eval=%f, score=", mc_rate, vn_rate);
     } else {
         log_printf("MC winrate=%f, score=", mc_rate);
@@ -122,7 +133,7 @@ int UCTTree::search_move(int color, int flags) {
     root.expand_by_patterns(nodes, state, true, use_nets);
     if (use_nets) {
         // The mean over all eight symmetries, merged before any worker runs: stage 8 at once.
-        root.expand_by_policy(nodes, state, true);
+        root.expand_by_policy(nodes, state, true, policy_past_budget);
     }
     root.remove_superko_children(state);
 
@@ -146,6 +157,11 @@ int UCTTree::search_move(int color, int flags) {
                    static_cast<long long>(playouts_per_second(simulations, elapsed)));
     }
     return pick_move(flags);
+}
+
+bool UCTTree::out_of_time(int32_t ahead) const {
+    const int64_t elapsed = ClockStamp::centis_between(search_start, ClockStamp());
+    return elapsed + ahead >= search_budget;
 }
 
 void UCTTree::search_until_stopped(int32_t budget, ClockStamp start, bool try_very_early) {
@@ -213,7 +229,7 @@ Playout UCTTree::run_simulation(HistoryState& position, UCTTreeNode& node) {
 
     bool carry = true;
     if (use_nets && node.value_count.load() == 0 &&
-        node.visits.load() > Settings::value_eval_visits) {
+        node.visits.load() > Settings::value_eval_visits && !out_of_time(value_pass_centis)) {
         node.evaluate_value_once(position);
         std::lock_guard<SpinLock> guard(node.lock);
         if (node.value_count.load() != 0 && !node.value_taken) {
@@ -229,7 +245,8 @@ Playout UCTTree::run_simulation(HistoryState& position, UCTTreeNode& node) {
         nodes.load() <= MAX_TREE_NODES) {
         node.expand_by_patterns(nodes, position, false, use_nets);
     }
-    if (use_nets && node.expanded.load() && node.visits.load() > node.policy_expand_threshold) {
+    if (use_nets && node.expanded.load() && node.visits.load() > node.policy_expand_threshold &&
+        !out_of_time(policy_pass_centis)) {
         // A new stage when the node's visits have reached it; see expand_by_policy.
         node.expand_by_policy(nodes, position, false);
     }

@@ -38,7 +38,11 @@ public:
 
     // Searches for `color` within its clock's budget and the playout limit; `color` becomes the
     // side to move of the game (with the position hash updated to match). Returns a vertex, PASS
-    // or RESIGN. A library move is returned at once while the game is young.
+    // or RESIGN. A library move is returned at once while the game is young. The budget bounds
+    // the whole move: the root's evaluation takes no further symmetry, and no simulation starts
+    // a network evaluation, that would end past it, so a device too slow for it gives a move
+    // from what there was time for (the root takes one symmetry of each network whatever the
+    // time).
     int search_move(int color, int flags);
     // Searches for the side to move until command_waiting reports input; no clock, no move.
     void ponder();
@@ -79,6 +83,9 @@ private:
     void search_until_stopped(int32_t budget, ClockStamp start, bool try_very_early);
     // The shared stop tests of all threads: the running flag and the playout limit.
     bool keep_simulating() const;
+    // Whether the move's budget is spent, or would be `ahead` centiseconds from now (never
+    // while pondering).
+    bool out_of_time(int32_t ahead = 0) const;
     // Playouts from the position, into `result`, when the descent ends at `node`'s level.
     void play_out(HistoryState& position, Playout& result);
 
@@ -92,4 +99,11 @@ private:
     std::atomic<bool> running{false};
     int64_t max_playouts;
     bool use_nets;
+    // The start and budget (centiseconds) of search_move; no budget for pondering.
+    ClockStamp search_start;
+    int32_t search_budget = INT32_MAX;
+    // The longest one-symmetry pass of each network while the root was evaluated: no
+    // simulation starts one that would not end within the budget. Set before any worker runs.
+    int32_t value_pass_centis = 0;
+    int32_t policy_pass_centis = 0;
 };

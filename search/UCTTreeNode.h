@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/BoardConstants.h"
+#include "search/OutOfTime.h"
 #include "search/ScoredMove.h"
 #include "search/SpinLock.h"
 
@@ -59,9 +60,11 @@ public:
                                std::span<ScoredMove> moves, bool use_nets);
     // One policy-network stage of the node, when its stage, visits and pending flag allow it:
     // synchronous, the mean over the eight symmetries merged at once (stage 8 afterwards; does
-    // nothing on a node already policy-expanded); otherwise the one-symmetry evaluation of the
-    // node's stage, handed to the back end. The evaluation runs without the lock.
-    void expand_by_policy(std::atomic<int32_t>& node_counter, const FastState& position, bool synchronous);
+    // nothing on a node already policy-expanded), over fewer when `out_of_time` says so
+    // between them (Network::evaluate_policy_mean); otherwise the one-symmetry evaluation of
+    // the node's stage, handed to the back end. The evaluation runs without the lock.
+    void expand_by_policy(std::atomic<int32_t>& node_counter, const FastState& position, bool synchronous,
+                          const OutOfTime& out_of_time = nullptr);
     // Drops the ko point, own eyes and suicides of the side to move from `moves` (probability,
     // vertex), appends the pass at 0 and merges them into the children. Any thread.
     void apply_policy(std::atomic<int32_t>& node_counter, const FastState& position,

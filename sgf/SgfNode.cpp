@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
-#include "board/ZobristKeys.h"
 #include "sgf/SgfReader.h"
 
 namespace {
 
 constexpr float DEFAULT_KOMI = 7.5f;
 constexpr int DEFAULT_BOARD_SIZE = 19;
-// Komi beyond the area of the largest board cannot mean anything.
-constexpr float MAX_KOMI = static_cast<float>(MAX_BOARD_SIZE * MAX_BOARD_SIZE);
 
 std::string_view without_leading_blanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
@@ -80,24 +79,75 @@ SgfNode::~SgfNode() {
     }
 }
 
-void SgfNode::load_text(std::string_view text, std::size_t max_state_bytes) {
+void SgfNode::load_text(std::string_view text, std::size_t max_state_bytes,
+                        bool keep_positions) {
     *this = SgfNode();
     SgfReader::parse_sequence(text, *this);
     loaded = true;
     HistoryState start;
     start.new_game(DEFAULT_BOARD_SIZE, DEFAULT_KOMI);
     state = &start;
-    build_states(max_state_bytes);
+    build_states(max_state_bytes, keep_positions);
 }
 
-void SgfNode::load_file(const std::string& file_name, unsigned index) {
-    load_text(SgfReader::game_from_file(file_name, index));
+void SgfNode::load_file(const std::string& file_name, unsigned index, bool keep_positions) {
+    load_text(SgfReader::game_from_file(file_name, index), MAX_STATE_BYTES, keep_positions);
+    if (!holds_a_property()) {
+        throw std::runtime_error("No game in file");
+    }
 }
 
-void SgfNode::build_states(std::size_t max_state_bytes) {
+bool SgfNode::holds_a_property() const {
+    for (std::vector<const SgfNode*> unvisited{this}; !unvisited.empty();) {
+        const SgfNode* node = unvisited.back();
+        unvisited.pop_back();
+        if (!node->properties.empty()) {
+            return true;
+        }
+        for (const auto& child : node->children) {
+            unvisited.push_back(&child);
+        }
+    }
+    return false;
+}
+
+// A position built for a node only while the node's subtree is being built: when it goes,
+// the node keeps its board size and no position.
+class SgfNode::PassingPosition {
+public:
+    PassingPosition() = default;
+    PassingPosition(SgfNode& owner, const HistoryState& from)
+        : node(&owner), position(std::make_unique<HistoryState>(from)) {}
+    PassingPosition(PassingPosition&& other) noexcept
+        : node(std::exchange(other.node, nullptr)), position(std::move(other.position)) {}
+    PassingPosition& operator=(PassingPosition&& other) noexcept {
+        release();
+        node = std::exchange(other.node, nullptr);
+        position = std::move(other.position);
+        return *this;
+    }
+    ~PassingPosition() { release(); }
+
+    HistoryState* get() const { return position.get(); }
+
+private:
+    void release() {
+        if (node != nullptr && position != nullptr) {
+            node->board_size = position->get_board_size();
+            node->state = nullptr;
+        }
+        position.reset();
+    }
+
+    SgfNode* node = nullptr;
+    std::unique_ptr<HistoryState> position;
+};
+
+void SgfNode::build_states(std::size_t max_state_bytes, bool keep_positions) {
     struct Pending {
         SgfNode* node;
         std::size_t next_child;
+        PassingPosition passing;  // the node's position when positions are not kept
     };
     if (state == nullptr) {
         throw std::runtime_error("SGF node has no position");
@@ -115,18 +165,23 @@ void SgfNode::build_states(std::size_t max_state_bytes) {
         nodes += node->children.size();
         for (auto& child : node->children) {
             child.state = nullptr;
+            child.board_size = 0;
             unvisited.push_back(&child);
         }
     }
     std::vector<HistoryState> store;
-    store.reserve(std::min(nodes, max_state_bytes / sizeof(HistoryState) + 1));
+    store.reserve(keep_positions ? std::min(nodes, max_state_bytes / sizeof(HistoryState) + 1)
+                                 : 1);
     store.push_back(*state);
     state = &store.back();
     positions = std::move(store);
 
+    // Positions not kept live only along the path being built: a line of any length then
+    // holds two at a time.
     std::size_t used = state_bytes(*state);
-    apply_properties(true);
-    std::vector<Pending> pending{{this, 0}};
+    apply_properties();
+    std::vector<Pending> pending;
+    pending.push_back({this, 0, {}});
     while (!pending.empty()) {
         Pending& top = pending.back();
         if (top.next_child == top.node->children.size()) {
@@ -135,22 +190,37 @@ void SgfNode::build_states(std::size_t max_state_bytes) {
         }
         SgfNode* parent = top.node;
         SgfNode& child = parent->children[top.next_child++];
+        // A last child needs nothing more of its parent, whose position (when not kept) goes
+        // once the child has its copy.
+        PassingPosition parent_position;
         if (top.next_child == parent->children.size()) {
-            pending.pop_back();  // a last child needs nothing more of its parent
+            parent_position = std::move(top.passing);
+            pending.pop_back();
         }
-        used += state_bytes(*parent->state);
-        if (used > max_state_bytes || positions.size() == positions.capacity()) {
+        const std::size_t bytes = state_bytes(*parent->state);
+        used += bytes;
+        if (used > max_state_bytes || (keep_positions && positions.size() == positions.capacity())) {
             throw std::runtime_error("SGF game too large");
         }
-        parent->start_child(child, positions);
-        child.apply_properties(false);
-        pending.push_back({&child, 0});
+        PassingPosition passing;
+        HistoryState* slot = nullptr;
+        if (keep_positions) {
+            positions.push_back(*parent->state);
+            slot = &positions.back();
+        } else {
+            passing = PassingPosition(child, *parent->state);
+            slot = passing.get();
+        }
+        parent->start_child(child, *slot);
+        child.apply_properties();
+        if (parent_position.get() != nullptr) {
+            used -= state_bytes(*parent_position.get());
+        }
+        pending.push_back({&child, 0, std::move(passing)});
     }
 }
 
-void SgfNode::apply_properties(bool starts_position) {
-    HistoryState& position = *state;
-
+std::optional<int> SgfNode::board_size_property() {
     if (const auto* game = find_property("GM")) {
         if (*game != "1") {
             throw std::runtime_error("SGF Game is not a Go game");
@@ -159,25 +229,27 @@ void SgfNode::apply_properties(bool starts_position) {
             add_property("SZ", "19");
         }
     }
-
     const auto* size_text = find_property("SZ");
-    if (size_text != nullptr) {
-        const auto size = leading_number<int>(*size_text);
-        if (!size || *size < 2 || *size > MAX_BOARD_SIZE) {
-            throw std::runtime_error("Board size not supported.");
-        }
-        // Every node of a line is read on one board: the moves below and the replay of the
-        // main line take their vertex numbers from it, so only the node where building starts
-        // may choose the size.
-        if (!starts_position && *size != position.get_board_size()) {
-            throw std::runtime_error("Board size changes inside the game");
-        }
+    if (size_text == nullptr) {
+        return std::nullopt;
+    }
+    const auto size = leading_number<int>(*size_text);
+    if (!size || *size < 2 || *size > MAX_BOARD_SIZE) {
+        throw std::runtime_error("Board size not supported.");
+    }
+    return size;
+}
+
+void SgfNode::apply_properties() {
+    HistoryState& position = *state;
+
+    if (const auto size = board_size_property()) {
         position.new_game(*size, DEFAULT_KOMI);
     }
 
     if (const auto* komi_text = find_property("KM")) {
         const auto komi = leading_number<float>(*komi_text);
-        if (!komi || std::fabs(*komi) > MAX_KOMI) {
+        if (!komi || !FastState::is_scorable_komi(*komi)) {
             throw std::runtime_error("Komi not supported.");
         }
         // A komi restarts the position, on the board this node is on.
@@ -227,13 +299,9 @@ void SgfNode::apply_properties(bool starts_position) {
 
     if (const auto* player = find_property("PL")) {
         const int side = *player == "W" ? WHITE : *player == "B" ? BLACK : position.get_to_move();
-        if (side != position.get_to_move()) {
-            // The position hash includes the side to move: keep it, and its history entry,
-            // in step with the new side.
-            position.set_to_move(side);
-            position.hash ^= ZOBRIST_BLACK_TO_MOVE;
-            position.hash_history.back() = position.hash;
-        }
+        // The position hash includes the side to move: its history entry follows it.
+        position.give_turn_to(side);
+        position.hash_history.back() = position.hash;
     }
 }
 
@@ -253,14 +321,19 @@ void SgfNode::play_setup_stones(int color, const std::vector<std::string_view>& 
     }
 }
 
-void SgfNode::start_child(SgfNode& child, std::vector<HistoryState>& store) const {
+void SgfNode::start_child(SgfNode& child, HistoryState& slot) const {
+    // Every node of a line is read on one board: the moves below and the replay of the main
+    // line take their vertex numbers from it, so only the node where building starts may
+    // choose the size. Checked before the child's move is read on this board.
+    if (const auto size = child.board_size_property(); size && *size != state->get_board_size()) {
+        throw std::runtime_error("Board size changes inside the game");
+    }
     child.loaded = loaded;
-    store.push_back(*state);
-    child.state = &store.back();
+    child.state = &slot;
     HistoryState& position = *child.state;
-    const int color = position.get_to_move();
-    const int vertex = child.move_for(color);
+    const auto [color, vertex] = child.own_move(position.get_to_move());
     if (vertex == PASS) {
+        position.give_turn_to(color);
         position.play_move(color, PASS);
     } else if (vertex != 0) {
         const int present = position.get_color(vertex);
@@ -313,6 +386,15 @@ const HistoryState& SgfNode::get_state() const {
     return *state;
 }
 
+SgfNode::Move SgfNode::own_move(int to_move) const {
+    for (const int color : {to_move, static_cast<int>(!to_move)}) {
+        if (const int vertex = move_for(color); vertex != 0) {
+            return {color, vertex};
+        }
+    }
+    return {to_move, 0};
+}
+
 int SgfNode::move_for(int color) const {
     const auto* point = find_property(color == WHITE ? "W" : "B");
     if (point == nullptr) {
@@ -322,10 +404,10 @@ int SgfNode::move_for(int color) const {
 }
 
 int SgfNode::parse_vertex(std::string_view text) const {
-    if (!state) {
+    if (!was_built()) {
         throw std::runtime_error("Illegal SGF move");
     }
-    const int size = state->get_board_size();
+    const int size = state != nullptr ? state->get_board_size() : board_size;
     if (text.empty() || (size < 20 && text == "tt")) {
         return PASS;
     }
@@ -334,7 +416,7 @@ int SgfNode::parse_vertex(std::string_view text) const {
     if (x < 0 || x >= size || row < 0 || row >= size) {
         throw std::runtime_error("Illegal SGF move");
     }
-    return state->vertex_at(x, size - 1 - row);
+    return Board::vertex_at_size(size, x, size - 1 - row);
 }
 
 int SgfNode::main_line_length() const {
@@ -373,17 +455,17 @@ std::vector<int> SgfNode::main_line_moves() const {
 
 GameState SgfNode::replay_main_line(unsigned count) const {
     GameState game(get_state());
-    int color = game.get_to_move();
     const SgfNode* node = this;
     for (unsigned step = 0; step < count; ++step) {
         node = node->get_child(0);
-        if (node == nullptr || !node->has_state()) {
+        if (node == nullptr || !node->was_built()) {
             break;
         }
-        const int vertex = node->move_for(color);
-        if (vertex == PASS || (vertex != 0 && game.get_color(vertex) == EMPTY)) {
-            game.play_move(vertex);
-            color = !color;
+        const auto [color, vertex] = node->own_move(game.get_to_move());
+        if (vertex == PASS) {
+            game.play_pass(color);
+        } else if (vertex != 0 && game.get_color(vertex) == EMPTY) {
+            game.play_move(color, vertex);
         }
     }
     return game;

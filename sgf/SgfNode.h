@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,15 +41,22 @@ public:
     // A text whose tree alone would pass the position cap (MAX_STATE_BYTES, see
     // SgfReader::parse_sequence) is refused while it is parsed, with "SGF game too large":
     // the node then holds part of the text and no state.
-    void load_text(std::string_view text, std::size_t max_state_bytes = MAX_STATE_BYTES);
+    // Without `keep_positions` only the root keeps its position (see build_states).
+    void load_text(std::string_view text, std::size_t max_state_bytes = MAX_STATE_BYTES,
+                   bool keep_positions = true);
     // load_text of game number index of the file; raises the errors of
-    // SgfReader::game_from_file too.
-    void load_file(const std::string& file_name, unsigned index);
+    // SgfReader::game_from_file too, and "No game in file" when no node of the game holds
+    // a property (as "(;)").
+    void load_file(const std::string& file_name, unsigned index, bool keep_positions = true);
 
     // Applies this node's properties to its state, then sets up and builds every child,
     // depth first and without recursion. The state must have been set up. The positions
     // below are held by this node: a node moved out of the tree must not outlive it.
-    void build_states(std::size_t max_state_bytes = MAX_STATE_BYTES);
+    // Without `keep_positions` every position below this node is dropped as soon as its
+    // subtree is built, so memory follows the number of nodes and not the positions: the
+    // tree is checked as it would be built, replay_main_line still works, and no node below
+    // this one has a state (has_state is false, get_state raises).
+    void build_states(std::size_t max_state_bytes = MAX_STATE_BYTES, bool keep_positions = true);
 
     // Appends one value under the identifier, after any values it already has.
     void add_property(std::string identifier, std::string value);
@@ -93,19 +101,36 @@ public:
     // Stops at the first node without a state.
     std::vector<int> main_line_moves() const;
     // A game started from this node's position with the moves of main-line nodes 1 to count
-    // played (all of them for the largest count). A node without a move of the colour to
-    // move, or whose move lands on a stone, is skipped. This node must have a state.
+    // played (all of them for the largest count), each with the colour the record gives it,
+    // as the tree's positions have them. A node without a move, or whose move lands on a
+    // stone, is skipped. This node must have a state.
     GameState replay_main_line(unsigned count) const;
 
 private:
+    struct Move {
+        int color;
+        int vertex;  // 0 for none
+    };
+    // The move this node plays: of the colour to move when it has one, else of the other
+    // colour; vertex 0 when it has neither. Raises as move_for does.
+    Move own_move(int to_move) const;
+    bool holds_a_property() const;
+
+    // The board size that this node's SZ names, or that its GM implies (an SZ of 19 is then
+    // added); nothing without either. Raises "SGF Game is not a Go game" and "Board size not
+    // supported.".
+    std::optional<int> board_size_property();
     // Steps of building one node's own position from its properties. Only the node where the
     // building starts may set the board size; below it an SZ (or a GM that implies 19x19) must
-    // name the size the position already has.
-    void apply_properties(bool starts_position);
+    // name the size the position already has (start_child checks it).
+    void apply_properties();
     void play_setup_stones(int color, const std::vector<std::string_view>& points);
-    // Sets up the child's position: a copy of this node's, then the child's move if it is of
-    // the colour to move.
-    void start_child(SgfNode& child, std::vector<HistoryState>& store) const;
+    // Sets up the child's position: a copy of this node's, then the child's move (own_move).
+    // `slot` holds a copy of this node's position and becomes the child's.
+    void start_child(SgfNode& child, HistoryState& slot) const;
+    class PassingPosition;
+    // Whether this node's position was built, whether it is still held or not.
+    bool was_built() const { return state != nullptr || board_size != 0; }
 
     bool loaded = false;
     // Result code of this node's own RE and GN: 0 black won, 1 white won,
@@ -118,4 +143,6 @@ private:
     Properties properties;
     // Every position built by build_states on this node, its own first.
     std::vector<HistoryState> positions;
+    // The board size of a position built and then dropped (positions not kept); 0 otherwise.
+    int board_size = 0;
 };

@@ -63,6 +63,11 @@ public:
                 ++depth;
                 break;
             case ')':
+                // A ")" outside any game closes nothing: were it counted, every later game
+                // would be cut in the wrong places.
+                if (depth == 0) {
+                    break;
+                }
                 if (--depth == 0) {
                     buffer.append(data + keep_from, i + 1 - keep_from);
                     keep_from = i + 1;
@@ -77,7 +82,7 @@ public:
                 in_value = true;
                 break;
             case ']':
-                log_printf("Tag error on line %d", lines);
+                log_printf("Tag error on line %d\n", lines);
                 break;
             default:
                 break;
@@ -89,8 +94,10 @@ public:
         return true;
     }
 
-    std::vector<std::string> finish() {
-        if (games.empty()) {
+    // The games; when none was complete and `fallback` is set, the text gathered since the
+    // last opening "(" (or the whole input) as the only one.
+    std::vector<std::string> finish(bool fallback) {
+        if (games.empty() && fallback) {
             games.push_back(std::move(buffer));
         }
         return std::move(games);
@@ -100,7 +107,7 @@ private:
     unsigned stop_count;
     std::string buffer;
     std::vector<std::string> games;
-    long long depth = 0;  // not floored: a stray ")" shifts every later cut
+    long long depth = 0;
     int lines = 0;
     bool in_value = false;
     bool escaped = false;
@@ -160,11 +167,9 @@ private:
     std::size_t left;
 };
 
-}  // namespace
-
-namespace SgfReader {
-
-std::vector<std::string> split_games(std::istream& input, unsigned stop_count) {
+// The games of the input, as SgfReader::split_games cuts them; `fallback` as
+// GameSplitter::finish takes it.
+std::vector<std::string> split_stream(std::istream& input, unsigned stop_count, bool fallback) {
     GameSplitter splitter(stop_count);
     std::array<char, 1 << 16> block;
     std::streambuf* source = input.rdbuf();
@@ -178,10 +183,10 @@ std::vector<std::string> split_games(std::istream& input, unsigned stop_count) {
             break;
         }
     }
-    return splitter.finish();
+    return splitter.finish(fallback);
 }
 
-std::vector<std::string> split_file(const std::string& file_name, unsigned stop_count) {
+std::ifstream open_regular_file(const std::string& file_name) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file_name, error)) {
         throw std::runtime_error("Error opening file");
@@ -190,11 +195,28 @@ std::vector<std::string> split_file(const std::string& file_name, unsigned stop_
     if (!file) {
         throw std::runtime_error("Error opening file");
     }
+    return file;
+}
+
+}  // namespace
+
+namespace SgfReader {
+
+std::vector<std::string> split_games(std::istream& input, unsigned stop_count) {
+    return split_stream(input, stop_count, true);
+}
+
+std::vector<std::string> split_file(const std::string& file_name, unsigned stop_count) {
+    std::ifstream file = open_regular_file(file_name);
     return split_games(file, stop_count);
 }
 
 std::string game_from_file(const std::string& file_name, unsigned index) {
-    auto games = split_file(file_name, index);
+    std::ifstream file = open_regular_file(file_name);
+    auto games = split_stream(file, index, false);
+    if (games.empty()) {
+        throw std::runtime_error("No game in file");
+    }
     if (index >= games.size()) {
         throw std::runtime_error("No such game in file");
     }

@@ -18,7 +18,8 @@ constexpr unsigned ALL_GAMES = UINT_MAX;
 // Cuts a collection into game texts, each running from the character after the game's
 // opening "(;" up to and including its closing ")". Collects games until more than
 // stop_count have been found. When no game is complete at the end of input, the text
-// gathered since the last opening "(" (or the whole input) is the only game.
+// gathered since the last opening "(" (or the whole input) is the only game. A ")" outside
+// any game is passed over.
 // A "]" outside a value logs "Tag error on line %d" and reading goes on.
 // Linear in the input; reads the stream in blocks, never further than the last game needs.
 std::vector<std::string> split_games(std::istream& input, unsigned stop_count);
@@ -29,7 +30,8 @@ std::vector<std::string> split_games(std::istream& input, unsigned stop_count);
 std::vector<std::string> split_file(const std::string& file_name, unsigned stop_count);
 
 // Text of game number index (from 0) of the file; raises "Error opening file" as above,
-// and "No such game in file" when the file holds fewer games.
+// "No game in file" when it holds no complete game (no fallback as in split_games) and
+// "No such game in file" when it holds fewer games.
 std::string game_from_file(const std::string& file_name, unsigned index);
 
 // A read position in a game text.

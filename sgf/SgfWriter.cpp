@@ -5,7 +5,7 @@
 
 #include <boost/format.hpp>
 
-#include "gtp/GtpDriver.h"
+#include "board/ProgramVersion.h"
 
 namespace {
 

@@ -33,11 +33,7 @@ void finish_policy_job(cl_event /*event*/, cl_int /*status*/, void* user_data) {
     std::unique_ptr<EvalJob> job(static_cast<EvalJob*>(user_data));
     job->pending_counter->fetch_sub(1);
     std::vector<ScoredMove> moves = policy_moves(job->position, job->output, job->symmetry);
-    for (ScoredMove& move : moves) {
-        if (job->ladder_plane.test(static_cast<std::size_t>(point_index(move.vertex)))) {
-            move.score = 0.0f;
-        }
-    }
+    drop_failing_escapes(moves, job->ladder_plane);
     job->node->apply_policy(*job->node_counter, job->position, std::move(moves), false);
     job.reset();
     job_finished();

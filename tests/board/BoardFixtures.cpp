@@ -15,6 +15,15 @@ Board board_from_diagram(const Diagram& diagram) {
     return board;
 }
 
+Diagram colours_swapped(Diagram diagram) {
+    for (std::string& row : diagram) {
+        for (char& c : row) {
+            c = c == 'X' ? 'O' : c == 'O' ? 'X' : c;
+        }
+    }
+    return diagram;
+}
+
 int point(const Board& board, const std::string& text) {
     if (text == "pass") {
         return PASS;

@@ -39,6 +39,9 @@ void place_diagram(B& board, const Diagram& diagram) {
 // A set-up board holding the diagram, black to move.
 Board board_from_diagram(const Diagram& diagram);
 
+// The same diagram with black and white exchanged.
+Diagram colours_swapped(Diagram diagram);
+
 // "D4" (upper or lower case, no I) to a vertex of the board; "pass" to PASS.
 int point(const Board& board, const std::string& text);
 

@@ -95,17 +95,6 @@ INSTANTIATE_TEST_SUITE_P(BoardAnalysis, LibertiesAfterMove, testing::ValuesIn(LI
 
 // ---- Ladders ----
 
-// The same position with the colours exchanged.
-Diagram swapped(const Diagram& diagram) {
-    Diagram result = diagram;
-    for (auto& row : result) {
-        for (char& c : row) {
-            c = c == 'X' ? 'O' : c == 'O' ? 'X' : c;
-        }
-    }
-    return result;
-}
-
 // A white stone at C3 in atari, its last liberty D3, with black's chasing stones ready; on an
 // empty board the ladder runs up and to the right into the corner.
 Diagram ladder_start(const std::string& row7) {
@@ -222,7 +211,7 @@ TEST_P(LadderReading, ReadsTheLadder) {
         << "white chased";
     EXPECT_TRUE(unchanged(before, white_chased));
 
-    const Board black_chased = board_from_diagram(swapped(c.diagram));
+    const Board black_chased = board_from_diagram(colours_swapped(c.diagram));
     EXPECT_EQ(black_chased.ladder_reads_capture(BLACK, point(black_chased, c.escape), 0), c.caught)
         << "black chased";
 }
@@ -290,7 +279,7 @@ TEST_P(LadderAtari, FindsAtarisThatWork) {
     EXPECT_EQ(board.is_ladder_atari(BLACK, point(board, c.move)), c.expected) << "black ataris";
     EXPECT_TRUE(unchanged(before, board));
 
-    const Board other = board_from_diagram(swapped(c.diagram));
+    const Board other = board_from_diagram(colours_swapped(c.diagram));
     EXPECT_EQ(other.is_ladder_atari(WHITE, point(other, c.move)), c.expected) << "white ataris";
 }
 
@@ -344,7 +333,7 @@ TEST_P(TrueEye, JudgesThePoint) {
     const Board board = board_from_diagram(c.diagram);
     const int own = c.own_point == nullptr ? -1 : point(board, c.own_point);
     EXPECT_EQ(board.is_true_eye(own, BLACK, point(board, c.where)), c.expected) << "black";
-    const Board other = board_from_diagram(swapped(c.diagram));
+    const Board other = board_from_diagram(colours_swapped(c.diagram));
     EXPECT_EQ(other.is_true_eye(own, WHITE, point(other, c.where)), c.expected) << "white";
 }
 

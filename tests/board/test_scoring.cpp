@@ -307,12 +307,7 @@ TEST(DilationErosion, ColoursSwappedNegateTheMap) {
         ". . . X O . .",
         ". . . . . . .",
     };
-    Diagram white_view = black_view;
-    for (std::string& row : white_view) {
-        for (char& c : row) {
-            c = c == 'X' ? 'O' : c == 'O' ? 'X' : c;
-        }
-    }
+    const Diagram white_view = colours_swapped(black_view);
     const Board black = board_from_diagram(black_view);
     const Board white = board_from_diagram(white_view);
     const std::vector<int> a = black.dilation_erosion_map(5, 10);

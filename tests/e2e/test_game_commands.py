@@ -53,13 +53,16 @@ class Transcripts(unittest.TestCase):
             b"?18 illegal move", b"=19 ", b"?20 I'm a go bot, not a chat bot.",
             b"?21 I'm a go bot, not a chat bot."])
 
-    def test_passes_and_resignations_go_to_the_side_to_move(self):
+    def test_passes_and_resignations_are_of_the_named_colour(self):
         code, out, err = gtp(["boardsize 5", "play b c3", "play b pass", "play w resign",
-                              "showboard"])
-        self.assertEqual((code, out), (0, OK * 5))
-        # C3, a white pass, a black pass: white to move with two passes counted.
+                              "showboard", "printsgf"])
+        self.assertEqual(code, 0)
+        self.assertEqual(out[:len(OK) * 5], OK * 5)
+        # C3, a black pass, a white resignation kept as its pass: black to move with two
+        # passes counted, and the record gives each move its colour.
         self.assertIn(b"Passes: 2", err)
-        self.assertIn(b"White (O) to move", err)
+        self.assertIn(b"Black (X) to move", err)
+        self.assertIn(b";B[cc];B[tt];W[tt])", out)
 
     def test_sizes_two_and_twenty_five_and_komi_kept(self):
         code, out, err = gtp(["komi 0.5", "boardsize 2", "play b a1", "play w b2",

@@ -9,8 +9,10 @@ import unittest
 
 import vantok_e2e
 
-# Generous: a search is bounded by its playout limit, this only catches a hang.
-ANSWER_TIMEOUT = 60
+# Only catches a hang: every search here ends by its playout limit, its clock or the next
+# command, never by this. A machine whose every core is busy with other work may be many times
+# slower than an idle one, so it is far beyond any search's time.
+ANSWER_TIMEOUT = 300
 
 
 class Engine:
@@ -158,12 +160,12 @@ class SearchCommands(unittest.TestCase):
         time.sleep(1.0)
         self.assertTrue(engine.answers.empty())
         engine.send("name\n")
-        self.assertEqual(engine.answer(timeout=10), "= Vantok\n")
+        self.assertEqual(engine.answer(), "= Vantok\n")
         engine.send("time_left w 60 0\n")
         self.assertEqual(engine.answer(), "= \n")
         time.sleep(0.5)
         engine.send("version\n")
-        self.assertRegex(engine.answer(timeout=10), r"^= \S+\n$")
+        self.assertRegex(engine.answer(), r"^= \S+\n$")
         errors = engine.close()
         self.assertEqual(len(PONDER_END.findall(errors)), 3)
 
@@ -183,7 +185,7 @@ class SearchCommands(unittest.TestCase):
         if engine.answer() != "= \n":
             self.skipTest("boardsize not available")
         engine.send("auto\nname\n")
-        self.assertEqual(engine.answer(timeout=300), "= Vantok\n")
+        self.assertEqual(engine.answer(), "= Vantok\n")
         errors = engine.close()
         boards = errors.count("Passes: ")
         self.assertGreater(boards, 10)

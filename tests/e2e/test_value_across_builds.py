@@ -15,7 +15,7 @@ MOVES = b"play b q16\nplay w d4\nplay b c3\nplay w c4\nplay b d3\n"
 def win_chances(program):
     """vn_winrate on the empty board and after a few moves."""
     done = subprocess.run([program, "--gtp", "--quiet"], input=b"vn_winrate\n" + MOVES + b"vn_winrate\n",
-                          capture_output=True, timeout=120)
+                          capture_output=True, timeout=vantok_e2e.HANG_TIMEOUT)
     answers = [line[2:] for line in done.stdout.split(b"\n") if line.startswith(b"= ") and len(line) > 2]
     return done.returncode, [float(answer) for answer in answers]
 

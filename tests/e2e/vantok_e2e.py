@@ -18,7 +18,12 @@ STARTUP_REPORTS = re.compile(rb"^(\d+ feature weights loaded, \d+ patterns|BLAS 
                              rb"|OpenCL self-test: passed\.)\n", re.M)
 
 
-def run(args, stdin=b"", timeout=60, startup_reports=False):
+# Only catches a hang: what a test runs ends by its own limits. A machine whose every core is
+# busy with other work may be many times slower than an idle one.
+HANG_TIMEOUT = 300
+
+
+def run(args, stdin=b"", timeout=HANG_TIMEOUT, startup_reports=False):
     """Runs the program with the arguments and input; returns (exit code, stdout, stderr),
     stderr without the start-up reports unless startup_reports is set."""
     done = subprocess.run([VANTOK] + list(args), input=stdin, capture_output=True,

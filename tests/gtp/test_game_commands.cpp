@@ -47,10 +47,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedCommand, ::testing::Values(
     Refused{"boardsize", "? syntax not understood\n\n"},
     Refused{"boardsize nine", "? syntax not understood\n\n"},
     Refused{"boardsize 99999999999", "? syntax not understood\n\n"},
+    // A size is a whole number: nothing may follow its digits.
+    Refused{"boardsize 9.5", "? syntax not understood\n\n"},
+    Refused{"boardsize 19x19", "? syntax not understood\n\n"},
     Refused{"komi", "? syntax not understood\n\n"},
     Refused{"komi seven", "? syntax not understood\n\n"},
     Refused{"komi nan", "? syntax not understood\n\n"},
     Refused{"komi 1e99", "? syntax not understood\n\n"},
+    // Komi the engine cannot score: beyond the area of the largest board.
+    Refused{"komi 3e9", "? syntax not understood\n\n"},
+    Refused{"komi -1e38", "? syntax not understood\n\n"},
+    Refused{"komi 625.5", "? syntax not understood\n\n"},
+    Refused{"komi -626", "? syntax not understood\n\n"},
     Refused{"komi 7.5", "= \n\n"},  // the current komi: nothing to change
     Refused{"play b", "? syntax not understood\n\n"},
     Refused{"play", "? syntax not understood\n\n"},
@@ -61,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedCommand, ::testing::Values(
     Refused{"play b a0", "? illegal move\n\n"},
     Refused{"play b a20", "? illegal move\n\n"},
     Refused{"7 play b a20", "?7 illegal move\n\n"},
+    // A word that is no vertex, "pass" or "resign" is no move at all.
+    Refused{"play b xpassx", "? syntax not understood\n\n"},
+    Refused{"play w resigned", "? syntax not understood\n\n"},
+    Refused{"play b d4x", "? syntax not understood\n\n"},
+    Refused{"play b 44", "? syntax not understood\n\n"},
+    Refused{"play pass", "? syntax not understood\n\n"},
+    Refused{"play resign", "? syntax not understood\n\n"},
+    Refused{"play x pass", "? illegal move\n\n"},
     Refused{"kgs-chat", "? I'm a go bot, not a chat bot.\n\n"},
     Refused{"kgs-chat game opponent hello", "? I'm a go bot, not a chat bot.\n\n"},
     Refused{"3 kgs-chat private x hi", "?3 I'm a go bot, not a chat bot.\n\n"},
@@ -101,6 +117,11 @@ TEST_F(GameCommandTest, KomiTakesAnyReadableNumber) {
     EXPECT_EQ(game.komi, -3.0f);
     EXPECT_EQ(answer("4 komi 0"), "=4 \n\n");
     EXPECT_EQ(game.komi, 0.0f);
+    // The area of the largest board, either way, is still a komi.
+    EXPECT_EQ(answer("komi 625"), OK);
+    EXPECT_EQ(game.komi, 625.0f);
+    EXPECT_EQ(answer("komi -625"), OK);
+    EXPECT_EQ(game.komi, -625.0f);
 }
 
 // ---- play ----
@@ -115,22 +136,81 @@ TEST_F(GameCommandTest, PlayPutsTheStoneOfTheNamedColour) {
     EXPECT_EQ(game.movenum, 3);
 }
 
-TEST_F(GameCommandTest, PassAndResignArePassesOfTheSideToMove) {
-    ASSERT_EQ(answer("play b d4"), OK);
-    ASSERT_EQ(game.to_move, WHITE);
-    // Black named, white to move: white passes.
-    EXPECT_EQ(answer("play b pass"), OK);
+TEST_F(GameCommandTest, PassAndResignAreMovesOfTheNamedColour) {
+    // White passes first on a fresh board: black is then to move, and the record says so.
+    EXPECT_EQ(answer("play w pass"), OK);
     EXPECT_EQ(game.to_move, BLACK);
     EXPECT_EQ(game.passes, 1);
     EXPECT_EQ(game.last_move, PASS);
-    // A resignation of white is a pass of black, the side to move.
-    EXPECT_EQ(answer("play w resign"), OK);
+    EXPECT_EQ(game.hash, game.compute_hash(game.passes));
+    ASSERT_EQ(answer("play b d4"), OK);
+    ASSERT_EQ(game.to_move, WHITE);
+    // Black named, white to move: black passes, and white is still to move.
+    EXPECT_EQ(answer("play b pass"), OK);
+    EXPECT_EQ(game.to_move, WHITE);
+    EXPECT_EQ(game.passes, 1);
+    // A resignation is kept as a pass of the colour that resigned.
+    EXPECT_EQ(answer("play black resign"), OK);
     EXPECT_EQ(game.to_move, WHITE);
     EXPECT_EQ(game.passes, 2);
     EXPECT_EQ(game.last_move, PASS);
     EXPECT_EQ(game.total_stones[BLACK], 1);
-    EXPECT_EQ(answer("play PASS"), OK);  // no colour needed
-    EXPECT_EQ(game.movenum, 4);
+    EXPECT_EQ(answer("PLAY W PASS"), OK);  // lowered by the executor
+    EXPECT_EQ(game.to_move, BLACK);
+    EXPECT_EQ(game.movenum, 5);
+    EXPECT_EQ(game.hash, game.compute_hash(game.passes));
+    const std::string record = answer("printsgf");
+    EXPECT_NE(record.find(";W[tt];B[dp];B[tt];B[tt];W[tt])"), std::string::npos) << record;
+}
+
+// A 5x5 game in which black has just taken a ko at C3, and the points that a
+// stone could take back at once or that would be a suicide.
+class PlayRulesTest : public GameCommandTest {
+protected:
+    PlayRulesTest() {
+        // . . . . .
+        // . X O . .
+        // X . X O .     black C3 has just taken white B3
+        // . X O . .
+        // X . . . .
+        EXPECT_EQ(answer("boardsize 5"), OK);
+        for (const char* line : {"play b b4", "play w c4", "play b a3", "play w b3", "play b b2",
+                                 "play w d3", "play b a1", "play w c2", "play b c3"}) {
+            EXPECT_EQ(answer(line), OK) << line;
+        }
+    }
+};
+
+TEST_F(PlayRulesTest, TheKoCannotBeTakenBackAtOnce) {
+    ASSERT_EQ(game.get_color(game.vertex_at(1, 2)), EMPTY);
+    const std::uint64_t hash = game.hash;
+    EXPECT_EQ(answer("play w b3"), "? illegal move\n\n");
+    EXPECT_EQ(answer("3 play white b3"), "?3 illegal move\n\n");
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.movenum, 9);
+    // Black may fill the ko point; after a move elsewhere white may take the ko back.
+    EXPECT_EQ(answer("play w e5"), OK);
+    EXPECT_EQ(answer("play b e1"), OK);
+    EXPECT_EQ(answer("play w b3"), OK);
+    EXPECT_EQ(game.get_color(game.vertex_at(2, 2)), EMPTY);
+    EXPECT_EQ(answer("play b c3"), "? illegal move\n\n");
+    EXPECT_EQ(answer("play b b3"), "? illegal move\n\n");  // occupied
+}
+
+TEST_F(PlayRulesTest, ASuicideIsRefusedAndACaptureIsNot) {
+    // White A2 would have no liberty (A1, A3 and B2 are black) and capture nothing (A1 keeps
+    // B1).
+    const std::uint64_t hash = game.hash;
+    EXPECT_EQ(answer("play w a2"), "? illegal move\n\n");
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.movenum, 9);
+    // Once B1 is white, A2 takes A1's last liberty: a capture, not a suicide.
+    EXPECT_EQ(answer("play w b1"), OK);
+    EXPECT_EQ(answer("play b e1"), OK);
+    EXPECT_EQ(answer("play w a2"), OK);
+    EXPECT_EQ(game.get_color(game.vertex_at(0, 0)), EMPTY);
+    EXPECT_EQ(game.get_color(game.vertex_at(0, 1)), WHITE);
+    EXPECT_EQ(game.prisoners[WHITE], 1);
 }
 
 TEST_F(GameCommandTest, PlayCapturesAndUndoRestoresTheStones) {

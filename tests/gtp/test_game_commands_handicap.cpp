@@ -77,12 +77,26 @@ TEST_F(GameCommandTest, FixedHandicapRefusesABoardWithStonesAndKeepsTheGame) {
 
 // ---- set_free_handicap ----
 
-TEST_F(GameCommandTest, SetFreeHandicapPlaysEachStoneAsABlackMove) {
+TEST_F(GameCommandTest, SetFreeHandicapStonesAreTheStartPosition) {
     EXPECT_EQ(answer("set_free_handicap d4 q16"), "= D4 Q16\n\n");
     EXPECT_EQ(game.handicap, 2);
     EXPECT_EQ(game.total_stones[BLACK], 2);
     EXPECT_EQ(game.to_move, WHITE);
-    EXPECT_EQ(game.movenum, 2);  // ordinary moves of the game
+    // As the other placements make them: move 0 of the game, no moves to take back.
+    EXPECT_EQ(game.movenum, 0);
+    EXPECT_EQ(game.game_history.size(), 1u);
+    EXPECT_EQ(answer("undo"), "? cannot undo\n\n");
+    EXPECT_EQ(game.hash, game.compute_hash());
+}
+
+TEST_F(GameCommandTest, SetFreeHandicapRefusesABoardWithStones) {
+    ASSERT_EQ(answer("play b c3"), OK);
+    const std::uint64_t hash = game.hash;
+    EXPECT_EQ(answer("set_free_handicap d4 q16"), NOT_EMPTY);
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.stone_list_text(), "C3");
+    EXPECT_EQ(game.handicap, 0);
+    EXPECT_EQ(answer("undo"), OK);
 }
 
 TEST_F(GameCommandTest, SetFreeHandicapRefusedLeavesTheGameAsItWas) {

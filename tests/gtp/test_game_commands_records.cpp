@@ -14,6 +14,7 @@
 
 #include "sgf/SgfWriter.h"
 #include "tests/gtp/GameCommandFixture.h"
+#include "tests/tactics/AllocationFailure.h"
 
 namespace {
 
@@ -127,7 +128,123 @@ INSTANTIATE_TEST_SUITE_P(Records, RefusedLoad, ::testing::Values(
     std::pair{"a board too large", "(;GM[1]SZ[26];B[aa])"},
     std::pair{"a move off the board", "(;GM[1]SZ[9];B[zz])"},
     std::pair{"a move onto the other colour", "(;GM[1]SZ[9];B[aa];W[aa])"},
-    std::pair{"a setup stone onto the other colour", "(;GM[1]SZ[9]AW[aa]AB[aa])"}));
+    std::pair{"a setup stone onto the other colour", "(;GM[1]SZ[9]AW[aa]AB[aa])"},
+    // Files that hold no game.
+    std::pair{"an empty file", ""},
+    std::pair{"blanks", " \n\n"},
+    std::pair{"random bytes", "\x8f\x01Q\xfe;B]]\x7f\xc3\xa9zz\n\x02"},
+    std::pair{"a game tree without a node", "()"},
+    std::pair{"a node without properties", "(;)"},
+    std::pair{"nodes without properties", "(;;;)"},
+    std::pair{"an unfinished game", "(;GM[1]SZ[9];B[aa]"},
+    std::pair{"a stray closing parenthesis alone", ")"}));
+
+TEST_F(RecordCommandTest, AStrayClosingParenthesisBeforeTheGameIsPassedOver) {
+    const std::string path = write_file("stray.sgf", std::string(")\n") + RECORD);
+    EXPECT_EQ(answer("loadsgf " + path), OK);
+    EXPECT_EQ(game.board_size, 9);
+    EXPECT_EQ(game.stone_list_text(), "C3 D4 E3 E5 F6 G7");
+}
+
+TEST_F(RecordCommandTest, KeepsEveryMoveWithTheColourTheFileGives) {
+    struct Case {
+        const char* record;
+        const char* black;  // the stones of each colour after loading, and who is to move
+        const char* white;
+        int to_move;
+        int moves;
+    };
+    for (const Case& c : {
+             // White moves first.
+             Case{"(;SZ[9];W[aa];B[bb];W[cc])", "B8", "A9 C7", BLACK, 3},
+             // Two black moves in a row.
+             Case{"(;SZ[9];B[aa];B[bb];W[cc])", "A9 B8", "C7", BLACK, 3},
+             // A white pass while black is to move.
+             Case{"(;SZ[9];W[];B[bb];W[tt];W[cc])", "B8", "C7", BLACK, 4},
+             // Black handicap stones, then black moves again.
+             Case{"(;SZ[9]HA[2]AB[cc][gg];B[ee];W[dd])", "C7 E5 G3", "D6", BLACK, 2}}) {
+        const std::string path = write_file("colours.sgf", c.record);
+        ASSERT_EQ(answer("loadsgf " + path), OK) << c.record;
+        std::string black;
+        std::string white;
+        for (int x = 0; x < 9; ++x) {
+            for (int y = 0; y < 9; ++y) {
+                const int vertex = game.vertex_at(x, y);
+                const int color = game.get_color(vertex);
+                if (color == BLACK || color == WHITE) {
+                    std::string& list = color == BLACK ? black : white;
+                    if (!list.empty()) {
+                        list += ' ';
+                    }
+                    list += game.vertex_to_text(vertex);
+                }
+            }
+        }
+        EXPECT_EQ(black, c.black) << c.record;
+        EXPECT_EQ(white, c.white) << c.record;
+        EXPECT_EQ(game.to_move, c.to_move) << c.record;
+        EXPECT_EQ(game.movenum, c.moves) << c.record;
+        EXPECT_EQ(game.hash, game.compute_hash(game.passes)) << c.record;
+    }
+}
+
+// Every way of putting stones on the board comes back from the record printsgf writes:
+// the handicap as the start position, passes and moves with their colours.
+TEST_F(RecordCommandTest, APrintedGameLoadsBackAsItWas) {
+    ASSERT_EQ(answer("boardsize 9"), OK);
+    ASSERT_EQ(answer("set_free_handicap e5 c3 g7"), "= C3 E5 G7\n\n");
+    for (const char* line : {"play w d6", "play w pass", "play b f4", "play b c7"}) {
+        ASSERT_EQ(answer(line), OK) << line;
+    }
+    // The area count without dead stones taken off: the same playouts could differ.
+    const float score = game.final_score(nullptr, false);
+    const std::string stones = game.stone_list_text();
+    const std::uint64_t hash = game.hash;
+    const std::string record = answer("printsgf");
+    EXPECT_NE(record.find("HA[3]"), std::string::npos) << record;
+    EXPECT_NE(record.find("AB[cg][ee][gc]\n;W[dd];W[tt];B[ff];B[cc])"), std::string::npos)
+        << record;
+    const std::string path = (folder / "round.sgf").string();
+    ASSERT_EQ(answer("printsgf " + path), OK);
+    ASSERT_EQ(answer("clear_board"), OK);
+    ASSERT_EQ(answer("loadsgf " + path), OK);
+    EXPECT_EQ(game.stone_list_text(), stones);
+    EXPECT_EQ(game.handicap, 3);
+    EXPECT_EQ(game.movenum, 4);
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.final_score(nullptr, false), score);
+}
+
+// A record of n moves costs memory in proportion to n, a few hundred bytes a move, not a
+// whole position and its hash histories for every move (quadratic in n) in the tree and again
+// in the game. The moves are passes, which any board takes in any number.
+TEST_F(RecordCommandTest, ALongRecordLoadsInMemoryInProportionToItsLength) {
+    constexpr long MOST_BYTES_A_MOVE = 2048;
+    for (const int moves : {2000, 8000}) {
+        std::string record = "(;GM[1]SZ[19]KM[7.5]";
+        for (int i = 0; i < moves; ++i) {
+            record += i % 2 == 0 ? ";B[]" : ";W[]";
+        }
+        const std::string path = write_file("long.sgf", record + ")");
+        ASSERT_EQ(answer("clear_board"), OK);
+        AllocationFailure::restart_peak();
+        const long before = AllocationFailure::live_bytes();
+        // Without a move number loadsgf stops before move 999.
+        ASSERT_EQ(answer("loadsgf " + path + " " + std::to_string(moves + 1)), OK) << moves;
+        const long spent = AllocationFailure::peak_bytes() - before;
+        EXPECT_LT(spent, MOST_BYTES_A_MOVE * moves) << moves << " moves took " << spent;
+        EXPECT_EQ(game.movenum, moves);
+        EXPECT_EQ(game.passes, 4);
+        // Every position of the game is still there to go back to.
+        for (int i = 0; i < moves; ++i) {
+            ASSERT_TRUE(game.step_back()) << i;
+        }
+        EXPECT_FALSE(game.step_back());
+        EXPECT_EQ(game.passes, 0);
+        EXPECT_TRUE(game.step_forward());
+        EXPECT_EQ(game.passes, 1);
+    }
+}
 
 TEST_F(RecordCommandTest, RefusesWhatIsNoRegularFile) {
     ASSERT_EQ(answer("play b d4"), OK);

@@ -60,15 +60,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, ClockCommand, ::testing::Values(
     ClockCase{"time_settings 600 0 0", {60000, 0, 0, 0}},
     // The largest time the clock holds, either way.
     ClockCase{"time_settings 21474836 21474836 25", {2147483600, 2147483600, 25, 0}},
-    ClockCase{"time_settings -21474836 0 0", {-2147483600, 0, 0, 0}},
     ClockCase{"kgs-time_settings none", {180000, 0, 0, 0}},
     ClockCase{"kgs-time_settings none 5 5 5", {180000, 0, 0, 0}},
     ClockCase{"kgs-time_settings absolute 900", {90000, 0, 0, 0}},
     ClockCase{"kgs-time_settings canadian 600 300 25", {60000, 30000, 25, 0}},
     ClockCase{"kgs-time_settings byoyomi 600 30 5", {60000, 3000, 0, 5}},
-    ClockCase{"KGS-TIME_SETTINGS BYOYOMI 60 10 3", {6000, 1000, 0, 3}},
-    // The kind is found anywhere in its word.
-    ClockCase{"kgs-time_settings xabsolutex 60", {6000, 0, 0, 0}}));
+    ClockCase{"KGS-TIME_SETTINGS BYOYOMI 60 10 3", {6000, 1000, 0, 3}}));
 
 // ---- Refused settings ----
 
@@ -99,6 +96,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedClockCommand, ::testing::Values(
     "time_settings 9223372036854775807 30 5",
     "time_settings 99999999999999999999 30 5",
     "time_settings 300 30 99999999999",
+    // No time or count of a clock is below zero, and each is a whole number.
+    "time_settings -10 -5 -1",
+    "time_settings -1 0 0",
+    "time_settings -21474836 0 0",
+    "time_settings 300 -30 5",
+    "time_settings 300 30 -5",
+    "time_settings 300.5 30 5",
+    "time_settings 300 30 5x",
     "kgs-time_settings",
     "kgs-time_settings fischer 300 10",
     "kgs-time_settings absolute",
@@ -108,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedClockCommand, ::testing::Values(
     "kgs-time_settings canadian 600 21474837 25",
     "kgs-time_settings byoyomi 600 30",
     "kgs-time_settings byoyomi 21474837 30 5",
-    "kgs-time_settings byoyomi 600 30 4294967296"));
+    "kgs-time_settings byoyomi 600 30 4294967296",
+    // The kind is a whole word, not a part of one.
+    "kgs-time_settings notnone",
+    "kgs-time_settings xabsolutex 60",
+    "kgs-time_settings canadians 600 300 25",
+    "kgs-time_settings absolute -60",
+    "kgs-time_settings canadian 600 -300 25",
+    "kgs-time_settings byoyomi 600 30 -5"));
 
 // GTP's way of saying "no time limit" gives each move the budget of a game whose time was
 // never set, on the board being played, however long the game goes on.
@@ -164,7 +176,7 @@ TEST_F(GameCommandTest, ExtremeLagBuffersGiveBudgetsThatDoNotWrap) {
     for (const char* line : {"time_settings 21474836 21474836 1", "time_settings 0 21474836 1",
                              "kgs-time_settings byoyomi 21474836 21474836 2147483647",
                              "kgs-time_settings byoyomi 0 21474836 1",
-                             "kgs-time_settings absolute 21474836", "time_settings -21474836 0 0",
+                             "kgs-time_settings absolute 21474836", "time_settings 0 0 0",
                              "time_settings 300 30 5"}) {
         ASSERT_EQ(answer(line), OK) << line;
         Settings::lag_buffer = INT_MAX;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -154,6 +155,42 @@ TEST_F(EmptyBoardReference, MeanModesAverageTheEightSymmetries) {
     for (const ScoredMove& move : fixed) {
         EXPECT_NEAR(move.score, policy[5].outputs[static_cast<size_t>(NETWORK_POINTS + point_index(move.vertex))],
                     TOLERANCE);
+    }
+}
+
+// A deadline that passes during the means stops them after the symmetries taken so far (at
+// least one); asked before each further one, it is never asked once all eight are taken.
+TEST_F(EmptyBoardReference, MeansStopTakingSymmetriesWhenTheTimeIsUp) {
+    const std::vector<ReferenceEntry> policy = read_reference(policy_name() + "_reference.bin");
+    const std::vector<ReferenceEntry> value = read_reference("value_reference.bin");
+    ASSERT_GE(policy.size(), 8u);
+    ASSERT_GE(value.size(), 8u);
+    Network& network = Network::get_instance();
+    for (const int taken : {1, 3, 8}) {
+        SCOPED_TRACE(taken);
+        int asked = 0;
+        const OutOfTime out_of_time = [&](std::int32_t pass) {
+            EXPECT_GE(pass, 0);
+            return ++asked >= taken;
+        };
+        double value_mean = 0.0;
+        for (int k = 0; k < taken; k++) {
+            value_mean += value[static_cast<size_t>(k)].outputs[1] / taken;
+        }
+        EXPECT_NEAR(network.evaluate_value_mean(game, out_of_time), value_mean, TOLERANCE);
+        EXPECT_EQ(asked, std::min(taken, 7));
+
+        asked = 0;
+        const std::vector<ScoredMove> moves = network.evaluate_policy_mean(game, out_of_time);
+        EXPECT_EQ(asked, std::min(taken, 7));
+        ASSERT_EQ(moves.size(), static_cast<size_t>(NETWORK_POINTS));
+        for (const ScoredMove& move : moves) {
+            double expected = 0.0;
+            for (int k = 0; k < taken; k++) {
+                expected += policy[static_cast<size_t>(k)].outputs[static_cast<size_t>(NETWORK_POINTS + point_index(move.vertex))] / taken;
+            }
+            EXPECT_NEAR(move.score, expected, TOLERANCE);
+        }
     }
 }
 

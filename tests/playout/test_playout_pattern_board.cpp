@@ -24,17 +24,6 @@ std::uint8_t classes_of(std::uint32_t raw) {
     return static_cast<std::uint8_t>(raw >> 16);
 }
 
-// The diagram with black and white exchanged.
-Diagram swap_colours(const Diagram& diagram) {
-    Diagram result = diagram;
-    for (auto& row : result) {
-        for (char& c : row) {
-            c = c == 'X' ? 'O' : c == 'O' ? 'X' : c;
-        }
-    }
-    return result;
-}
-
 // The diagram's rows without blanks.
 Diagram compact(const Diagram& diagram) {
     Diagram result;
@@ -163,7 +152,7 @@ const Diagram MIXED_5 = {
 
 TEST(PlayoutPatternCode, IsTheSameUnderTheBoardSymmetriesAndTheColourSwap) {
     const Board board = board_from_diagram(MIXED_5);
-    const Board swapped = board_from_diagram(swap_colours(MIXED_5));
+    const Board swapped = board_from_diagram(colours_swapped(MIXED_5));
     for (int s = 0; s < 8; ++s) {
         const Symmetry symmetry{s, 5};
         const Board turned = board_from_diagram(symmetry.apply(MIXED_5));
@@ -276,7 +265,7 @@ TEST_P(WeighCandidate, SetsPatternFlagsAndWeight) {
 
 TEST_P(WeighCandidate, GivesTheSameForTheOtherColour) {
     const WeighCase& c = GetParam();
-    check_weighing(swap_colours(c.diagram), c.point, !c.color, c.flags, c.added_flags);
+    check_weighing(colours_swapped(c.diagram), c.point, !c.color, c.flags, c.added_flags);
 }
 
 using namespace CandidateFlag;

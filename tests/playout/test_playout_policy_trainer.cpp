@@ -13,10 +13,11 @@
 #include "sgf/SgfNode.h"
 #include "sgf/SgfReader.h"
 #include "tests/playout/PlayoutTrainingFixtures.h"
+#include "tests/sgf/SampleCollection.h"
 
 namespace {
 
-const std::string SAMPLE = std::string(VANTOK_DATA_DIR) + "/games/sample-1000.sgf";
+const std::string SAMPLE = sample_collection();
 
 // Small games with a known winner, quick to play out.
 const std::vector<std::string> SMALL_GAMES = {
@@ -118,6 +119,7 @@ TEST(RlTunerPositions, AGameCutShortByAnErrorOffersOnlyTheBuiltPositions) {
 using SlTunerTest = LiveWeightsTest;
 
 TEST_F(SlTunerTest, BatchesStepTheWeightsAndTheReportSavesThemUnderTheGameCount) {
+    SKIP_WITHOUT_SAMPLE_COLLECTION();
     ScratchFolder folder("sltune");
     RandomSource::thread_instance() = RandomSource(11);
     reset_playout_weights();
@@ -182,6 +184,7 @@ TEST_F(SlTunerTest, AWeightFileThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(SlTunerTest, TheReportReplacesAnOlderFileOfTheSameName) {
+    SKIP_WITHOUT_SAMPLE_COLLECTION();
     ScratchFolder folder("sltune-replace");
     {
         std::ofstream old(folder.file("sltune_2.txt"));

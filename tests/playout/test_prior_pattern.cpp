@@ -57,15 +57,6 @@ std::pair<int, int> transformed_point(int size, int x, int y, int s) {
     return {col, size - 1 - row};
 }
 
-Diagram colours_swapped(Diagram diagram) {
-    for (std::string& row : diagram) {
-        for (char& c : row) {
-            c = c == 'X' ? 'O' : c == 'O' ? 'X' : c;
-        }
-    }
-    return diagram;
-}
-
 // A random position: each point black, white or empty, kept only when placing it captured
 // nothing (so that every image of it holds the same stones).
 Diagram random_diagram(int size, std::mt19937& rng) {

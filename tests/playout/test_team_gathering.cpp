@@ -20,6 +20,7 @@
 #include "sgf/SgfReader.h"
 #include "tests/board/BoardFixtures.h"
 #include "tests/playout/PlayoutFixtures.h"
+#include "tests/sgf/SampleCollection.h"
 
 namespace {
 
@@ -148,8 +149,9 @@ TEST(TeamGathering, ATextThatIsNoRecordCountsAsNoUsableGame) {
 }
 
 TEST(TeamGathering, TeamsOfRealGamesHaveThePlayedMoveAsWinner) {
+    SKIP_WITHOUT_SAMPLE_COLLECTION();
     ensure_playout_settings();
-    const std::string collection = std::string(VANTOK_DATA_DIR) + "/games/sample-1000.sgf";
+    const std::string collection = sample_collection();
     // Games 1 and 4 end by resignation, game 2 is counted to the end (a pass or not).
     const std::vector<std::string> games = SgfReader::split_file(collection, 3);
     ASSERT_GE(games.size(), 4u);
@@ -292,12 +294,13 @@ void expect_same_teams(const std::vector<TuneTeam>& actual, const std::vector<Tu
 }  // namespace
 
 TEST(TeamGathering, TeamsAreThoseOfOnePositionAtATimeWhateverTheThreadCount) {
+    SKIP_WITHOUT_SAMPLE_COLLECTION();
     ensure_playout_settings();
     // Two 9x9 games that end by resignation (so with end-of-game teams) and the shortest 19x19
     // game among the first of the sample collection.
     std::string text = "(;SZ[9]KM[7];B[ee];W[cc];B[gc];W[ge];B[cg];W[eg];B[dd];W[dc];B[ed];W[gg];B[hf];W[fh])"
                        "(;SZ[9]KM[7];B[cc];W[gg];B[cg];W[gc];B[ee];W[ec];B[ce];W[eg];B[dh];W[hd];B[fe])";
-    const std::string collection = std::string(VANTOK_DATA_DIR) + "/games/sample-1000.sgf";
+    const std::string collection = sample_collection();
     std::string shortest;
     int shortest_length = 1 << 30;
     for (const std::string& game : SgfReader::split_file(collection, 20)) {

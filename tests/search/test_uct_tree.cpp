@@ -72,6 +72,26 @@ TEST_F(UCTTreeTest, EveryThreadStopsAfterTheSimulationThatReachesTheLimit) {
     }
 }
 
+// A clock with nothing left gives a budget of 0: the root gets one symmetry of each network
+// and the one simulation of the search starts no network evaluation, even where the visits
+// would ask for one at once. Not a matter of the machine's speed: the budget is spent before
+// the search begins.
+TEST_F(UCTTreeTest, ASpentBudgetStartsNoNetworkEvaluationInTheSimulations) {
+    Settings::use_nets = true;
+    Settings::value_eval_visits = -1;  // every node would ask the value network at its first visit
+    Settings::threads = 1;
+    GameState game = new_game(19);
+    game.set_time_control(0, 0, 0, 0);
+    ASSERT_EQ(game.clock.move_budget(BLACK), 0);
+    UCTTree tree(game);
+    ASSERT_TRUE(tree.uses_nets());
+    const int move = tree.search_move(BLACK, 0);
+    EXPECT_TRUE(is_playable(game, move));
+    EXPECT_EQ(tree.playout_count(), 1);
+    EXPECT_TRUE(tree.get_root().expanded.load());
+    EXPECT_EQ(tree.get_root().value_count.load(), 0);
+}
+
 TEST_F(UCTTreeTest, AMoveForTheSideNotToMoveKeepsTheHashInStep) {
     // Black is to move, the engine is asked to play white: the position hash must be that of
     // white to move, or the table would mix statistics of the two sides.

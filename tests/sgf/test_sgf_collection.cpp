@@ -9,6 +9,7 @@
 #include "board/GameState.h"
 #include "sgf/SgfNode.h"
 #include "sgf/SgfReader.h"
+#include "tests/sgf/SampleCollection.h"
 #include "tests/sgf/SgfTestHelpers.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr std::size_t GAME_STRIDE = 1;
 #endif
 
 std::string sample_file() {
-    return std::string(VANTOK_DATA_DIR) + "/games/sample-1000.sgf";
+    return sample_collection();
 }
 
 struct TextMove {
@@ -84,9 +85,7 @@ FastState replay_fast(const FastState& start, const std::vector<TextMove>& moves
 class SampleCollection : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::is_regular_file(sample_file())) {
-            GTEST_SKIP() << "no game data at " << sample_file();
-        }
+        SKIP_WITHOUT_SAMPLE_COLLECTION();
     }
 };
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,14 +165,31 @@ TEST(SgfNode, PassIsPlayedAsPassAndMoveAsStone) {
               (std::vector<int>{PASS, end.vertex_at(4, 4), PASS, PASS}));
 }
 
-TEST(SgfNode, MoveOfTheWrongColourIsNotPlayed) {
+TEST(SgfNode, MovesArePlayedWithTheColourTheRecordGives) {
+    // Two black moves in a row: the second is black's too, and white is to move after it.
     const SgfNode root = load("GM[1]SZ[9];B[aa];B[bb];W[cc])");
     const HistoryState& after_second = nth_main_line_node(root, 2).get_state();
-    EXPECT_EQ(after_second.get_color(after_second.vertex_at(1, 7)), EMPTY);
-    EXPECT_EQ(after_second.get_hash(), nth_main_line_node(root, 1).get_state().get_hash());
+    EXPECT_EQ(after_second.get_color(after_second.vertex_at(1, 7)), BLACK);
+    EXPECT_EQ(after_second.get_to_move(), WHITE);
     const HistoryState& end = nth_main_line_node(root, 3).get_state();
     EXPECT_EQ(end.get_color(end.vertex_at(2, 6)), WHITE);
-    EXPECT_EQ(end.get_movenum(), 2);
+    EXPECT_EQ(end.get_movenum(), 3);
+    EXPECT_EQ(end.get_hash(), end.compute_hash(end.get_passes()));
+    // A white move and a white pass while black is to move.
+    const SgfNode passes = load("GM[1]SZ[9];W[aa];W[];B[bb])");
+    const HistoryState& after_pass = nth_main_line_node(passes, 2).get_state();
+    EXPECT_EQ(after_pass.get_to_move(), BLACK);
+    EXPECT_EQ(after_pass.get_passes(), 1);
+    EXPECT_EQ(after_pass.get_hash(), after_pass.compute_hash(after_pass.get_passes()));
+    const HistoryState& last = nth_main_line_node(passes, 3).get_state();
+    EXPECT_EQ(last.get_color(last.vertex_at(0, 8)), WHITE);
+    EXPECT_EQ(last.get_color(last.vertex_at(1, 7)), BLACK);
+    // The replay plays what the tree played.
+    for (const SgfNode* record : {&root, &passes}) {
+        const GameState replayed = record->replay_main_line(SgfReader::ALL_GAMES);
+        EXPECT_EQ(replayed.get_movenum(), 3);
+        EXPECT_EQ(replayed.get_hash(), record->state_at(10).get_hash());
+    }
 }
 
 TEST(SgfNode, MoveOntoStones) {
@@ -468,4 +488,19 @@ TEST(SgfNode, TextTooLargeForMemoryIsRefusedWhileParsed) {
 TEST(SgfNode, LoadFileReadsTheFirstGame) {
     SgfNode root;
     EXPECT_THROW(root.load_file("/nonexistent/vantok/game.sgf", 0), std::runtime_error);
+    // A game whose nodes hold nothing at all is no game.
+    const std::string name = (std::filesystem::temp_directory_path() /
+                              ("vantok_node_" + std::to_string(::getpid()) + ".sgf")).string();
+    for (const char* text : {"(;)", "(;;;)", "( ; (;) )"}) {
+        std::ofstream(name, std::ios::binary) << text;
+        try {
+            root.load_file(name, 0);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "No game in file") << text;
+        }
+    }
+    std::ofstream(name, std::ios::binary) << "(;C[only a comment])";
+    EXPECT_NO_THROW(root.load_file(name, 0));
+    std::filesystem::remove(name);
 }

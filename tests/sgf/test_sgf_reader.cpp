@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"A[1])"}},
         SplitCase{"unfinished_only_game_is_kept", "junk(;A[1];B[aa]", SgfReader::ALL_GAMES,
                   {"A[1];B[aa]"}},
-        SplitCase{"stray_close_shifts_later_cuts", ")(;A[1])(;B[2])", SgfReader::ALL_GAMES,
-                  {")(;A[1])(;B[2])"}}),
+        SplitCase{"stray_close_is_passed_over", ")(;A[1]))(;B[2])", SgfReader::ALL_GAMES,
+                  {"A[1])", "B[2])"}}),
     [](const ::testing::TestParamInfo<SplitCase>& split_case) {
         return std::string(split_case.param.name);
     });
@@ -117,7 +117,7 @@ TEST(SplitGames, StrayClosingBracketIsLoggedWithItsLine) {
     LogCapture log;
     const auto games = split("(;GM[1]\n;B[aa]]\n;W[bb])");
     EXPECT_EQ(games, std::vector<std::string>{"GM[1]\n;B[aa]]\n;W[bb])"});
-    EXPECT_EQ(log.text(), "Tag error on line 1");
+    EXPECT_EQ(log.text(), "Tag error on line 1\n");
 }
 
 TEST(SplitFile, MissingDirectoryDeviceAndPipeFailClearly) {
@@ -147,6 +147,26 @@ TEST(SplitFile, ReadsRawBytesAndPicksGameByIndex) {
     EXPECT_EQ(SgfReader::game_from_file(name, 0), "GM[1]\r\n;B[aa])");
     EXPECT_EQ(SgfReader::game_from_file(name, 1), "GM[1]\r\n;W[bb])");
     EXPECT_THROW(SgfReader::game_from_file(name, 2), std::runtime_error);
+    std::filesystem::remove(name);
+}
+
+// A collection's tools take whatever text they are given, but a game asked for by its index
+// must be one: a file without a complete "(;...)" holds none.
+TEST(SplitFile, AFileWithoutACompleteGameHoldsNoGameToPick) {
+    const std::string name = temp_path("none.sgf");
+    for (const char* text : {"", "GM[1];B[aa]", "(;GM[1];B[aa]", "()", ")"}) {
+        {
+            std::ofstream file(name, std::ios::binary);
+            file << text;
+        }
+        EXPECT_EQ(SgfReader::split_file(name, SgfReader::ALL_GAMES).size(), 1u) << text;
+        try {
+            SgfReader::game_from_file(name, 0);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "No game in file") << text;
+        }
+    }
     std::filesystem::remove(name);
 }
 

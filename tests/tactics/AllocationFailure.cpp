@@ -3,6 +3,8 @@
 // form is replaced, so that each block is given back by the same allocator that made it.
 #include "tests/tactics/AllocationFailure.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,6 +13,8 @@ namespace {
 
 std::atomic<long> countdown{-1};
 std::atomic<long> live{0};
+std::atomic<long> live_size{0};
+std::atomic<long> peak_size{0};
 
 void* allocate(std::size_t size) {
     if (countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
@@ -21,12 +25,20 @@ void* allocate(std::size_t size) {
         throw std::bad_alloc();
     }
     live.fetch_add(1, std::memory_order_relaxed);
+    const long now = live_size.fetch_add(static_cast<long>(malloc_usable_size(block)),
+                                         std::memory_order_relaxed) +
+                     static_cast<long>(malloc_usable_size(block));
+    for (long peak = peak_size.load(std::memory_order_relaxed);
+         now > peak && !peak_size.compare_exchange_weak(peak, now);) {
+    }
     return block;
 }
 
 void give_back(void* block) noexcept {
     if (block != nullptr) {
         live.fetch_sub(1, std::memory_order_relaxed);
+        live_size.fetch_sub(static_cast<long>(malloc_usable_size(block)),
+                            std::memory_order_relaxed);
         std::free(block);
     }
 }
@@ -53,6 +65,18 @@ void disarm() {
 
 long live_blocks() {
     return live.load();
+}
+
+long live_bytes() {
+    return live_size.load();
+}
+
+void restart_peak() {
+    peak_size.store(live_size.load());
+}
+
+long peak_bytes() {
+    return peak_size.load();
 }
 
 }  // namespace AllocationFailure

@@ -1,4 +1,5 @@
-// Test helper: counts the program's heap blocks and makes a chosen allocation fail.
+// Test helper: counts the program's heap blocks and their bytes, and makes a chosen allocation
+// fail.
 #pragma once
 
 namespace AllocationFailure {
@@ -10,5 +11,10 @@ void fail_at(long count);
 void disarm();
 // Blocks taken through operator new and not yet given back.
 long live_blocks();
+// Bytes of those blocks, as the allocator sized them.
+long live_bytes();
+// The most bytes live at once since the last restart_peak (which starts it at live_bytes).
+void restart_peak();
+long peak_bytes();
 
 }  // namespace AllocationFailure
