@@ -10,13 +10,16 @@ import sys
 import time
 
 import torch
-import torch.nn.functional as F
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from models import POINTS, make_training_network  # noqa: E402
+from train import loss_of  # noqa: E402
+
+# The trainer's default weight of the value network's move head.
+MOVE_WEIGHT = 0.25
 
 
-def step_time(net, optimizer, batch, autocast, steps):
+def step_time(net, optimizer, batch, autocast, steps, value):
     x = torch.randint(0, 2, (batch, 32, 19, 19)).float()
     target = torch.randint(0, 2, (batch,)).float()
     moves = torch.randint(0, POINTS, (batch,))
@@ -24,13 +27,10 @@ def step_time(net, optimizer, batch, autocast, steps):
         if i == 2:  # the first steps allocate and pick kernels
             start = time.perf_counter()
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
-            out = net(x)
-            if isinstance(out, tuple):
-                value, logits = out
-                loss = F.binary_cross_entropy_with_logits(2 * value.float(), target) + \
-                    0.25 * F.cross_entropy(logits.float(), moves)
+            if value:
+                loss = loss_of(net, x, target, moves, True, MOVE_WEIGHT)[0]
             else:
-                loss = F.cross_entropy(out.float(), moves)
+                loss = loss_of(net, x, moves, None, False, 0.0)[0]
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         optimizer.step()
@@ -51,7 +51,7 @@ def main():
             torch.manual_seed(1)
             net = make_training_network(args.network)
             optimizer = torch.optim.Adam(net.parameters(), lr=1e-4)
-            seconds = step_time(net, optimizer, batch, precision == "bf16", args.steps)
+            seconds = step_time(net, optimizer, batch, precision == "bf16", args.steps, args.network == "value")
             print(f"{args.network} {precision} batch {batch}, {args.threads} threads: "
                   f"{batch / seconds:.0f} positions/s ({seconds * 1000:.1f} ms a step)", flush=True)
 
