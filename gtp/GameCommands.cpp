@@ -110,13 +110,13 @@ void gtp_clear_board(GameState& game, int id, const std::string&) {
 
 void gtp_komi(GameState& game, int id, const std::string& command) {
     std::istringstream words = argument_stream(command);
-    float komi = 0.0f;
-    if (!(words >> komi) || !FastState::is_scorable_komi(komi)) {
+    const std::optional<float> komi = read_real(words);
+    if (!komi || !FastState::is_scorable_komi(*komi)) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
-    if (komi != game.get_komi()) {
-        game.set_komi(komi);
+    if (*komi != game.get_komi()) {
+        game.set_komi(*komi);
     }
     gtp_printf(id, "%s", "");
 }

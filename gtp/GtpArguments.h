@@ -28,6 +28,10 @@ std::optional<Integer> read_whole(std::istream& words) {
     return number;
 }
 
+// Reads the next word as a decimal number ("6.5", "-7", "+0.5", "1e2"; not "6.5x"). Nothing
+// when no word is left, or the word is no such number or beyond a float's range.
+std::optional<float> read_real(std::istream& words);
+
 // Reads a time in whole seconds and gives it in centiseconds. Nothing when no integer can be
 // read or when the time does not fit the clock's int32 centiseconds (beyond 21474836 seconds
 // either way): callers answer "syntax not understood", so a huge time is refused, never wrapped.

@@ -20,14 +20,11 @@ bool board_is_empty(const GameState& game) {
     return game.total_stones[BLACK] + game.total_stones[WHITE] == 0;
 }
 
-// The stone count of a handicap command; a number that cannot be read counts as 0.
+// The stone count of a handicap command; a word that is no whole number ("4.5", "4x") counts
+// as 0.
 int read_stone_count(const std::string& command) {
     std::istringstream words = argument_stream(command);
-    int stones = 0;
-    if (!(words >> stones)) {
-        stones = 0;
-    }
-    return stones;
+    return read_whole<int>(words).value_or(0);
 }
 
 void answer_stone_list(const GameState& game, int id) {

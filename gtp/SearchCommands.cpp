@@ -4,6 +4,7 @@
 
 #include "board/GameState.h"
 #include "board/Logging.h"
+#include "gtp/GtpArguments.h"
 #include "gtp/GtpCommands.h"
 #include "gtp/GtpOutput.h"
 #include "gtp/Settings.h"
@@ -104,13 +105,16 @@ void gtp_auto(GameState& game, int, const std::string&) {
 }
 
 void gtp_time_left(GameState& game, int id, const std::string& command) {
-    std::istringstream words(command);
-    std::string word;
+    std::istringstream words = argument_stream(command);
     std::string color_word;
-    long long seconds = 0;
-    int stones = 0;
-    words >> word;  // the command word
-    if (!(words >> color_word >> seconds >> stones)) {
+    if (!(words >> color_word)) {
+        gtp_fail_printf(id, "syntax not understood");
+        return;
+    }
+    // A time the clock cannot hold in centiseconds is refused, not wrapped.
+    const std::optional<std::int32_t> centis = read_time_centis(words);
+    const std::optional<int> stones = read_whole<int>(words);
+    if (!centis || !stones) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
@@ -119,13 +123,7 @@ void gtp_time_left(GameState& game, int id, const std::string& command) {
         gtp_fail_printf(id, "Color in time adjust not understood.\n");
         return;
     }
-    // A time the clock cannot hold in centiseconds is refused, not wrapped.
-    const std::optional<int32_t> centis = GameClock::centis_from_seconds(seconds);
-    if (!centis) {
-        gtp_fail_printf(id, "syntax not understood");
-        return;
-    }
-    game.set_time_left(*color, *centis, stones);
+    game.set_time_left(*color, *centis, *stones);
     gtp_printf(id, "%s", "");
 
     // The engine ponders while the side to move (the opponent) thinks: komi against the other one.

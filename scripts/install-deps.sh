@@ -9,6 +9,7 @@ packages=(
   ocl-icd-opencl-dev opencl-c-headers opencl-clhpp-headers pocl-opencl-icd
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-torch
+  gnugo  # the referee of the strength matches
 )
 
 missing=()

@@ -1,5 +1,7 @@
 """Reading the record files that the engine's nettune writes (format in datagen/README.md)."""
 
+import os
+
 import numpy as np
 
 HEADER_BYTES = 32
@@ -10,9 +12,12 @@ FORMATS = {(b"VTKPOLIC", 1): ("policy", 1456), (b"VTKVALUE", 1): ("value", 1452)
 
 
 class RecordFile:
-    """One record file, mapped into memory: records are read where they lie."""
+    """One record file, mapped into memory (records are read where they lie) or, with in_memory,
+    read whole into the process's own memory: a long run that draws records at random touches
+    each page of the file too rarely for the system to keep it cached, and a read from the disk
+    for every record would then set the pace of the training."""
 
-    def __init__(self, path):
+    def __init__(self, path, in_memory=False):
         with open(path, "rb") as f:
             header = f.read(HEADER_BYTES)
         if len(header) < HEADER_BYTES or header[:8] not in (b"VTKPOLIC", b"VTKVALUE"):
@@ -25,7 +30,13 @@ class RecordFile:
         self.version = version
         self.path = path
         self.count = int(count)
-        self.data = np.memmap(path, np.uint8, "r", HEADER_BYTES, (self.count, int(size)))
+        if in_memory:
+            self.data = np.fromfile(path, np.uint8, self.count * int(size), offset=HEADER_BYTES)
+            if self.data.size != self.count * int(size):
+                raise ValueError(f"{path}: shorter than its {self.count} records")
+            self.data = self.data.reshape(self.count, int(size))
+        else:
+            self.data = np.memmap(path, np.uint8, "r", HEADER_BYTES, (self.count, int(size)))
 
     def planes(self, rows):
         """The 32 x 361 planes of the records at the given rows, as 0/1 bytes."""
@@ -43,8 +54,8 @@ class RecordFile:
 class RecordSet:
     """Several files of one kind read as one sequence of records."""
 
-    def __init__(self, paths):
-        self.files = [RecordFile(p) for p in paths]
+    def __init__(self, paths, in_memory=False):
+        self.files = [RecordFile(p, in_memory) for p in paths]
         self.files = [f for f in self.files if f.count > 0]
         kinds = {f.kind for f in self.files}
         if len(kinds) > 1:
@@ -72,3 +83,12 @@ class RecordSet:
                 fields = np.empty((len(rows), values.shape[1]), np.int32)
             fields[pick[order]] = values
         return planes, fields
+
+
+def fits_in_memory(paths, share=0.5):
+    """Whether the files together take at most this share of the memory the system has free for
+    new work (MemAvailable)."""
+    total = sum(os.path.getsize(p) for p in paths)
+    with open("/proc/meminfo") as f:
+        available = next(int(line.split()[1]) * 1024 for line in f if line.startswith("MemAvailable:"))
+    return total <= share * available

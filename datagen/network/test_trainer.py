@@ -112,16 +112,19 @@ class SymmetryTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             path = pathlib.Path(folder) / "nettune_value.bin"
             write_value_records(path, planes, [[40, 1, point]])
-            batches = Batches(RecordSet([str(path)]), True, np.random.default_rng(0))
-            seen = set()
-            for k in range(8):
-                x, target, moves, moved = batches.tensors(np.array([0]), np.array([k]))
-                stone = int(torch.nonzero(x[0, 0].reshape(-1))[0])
-                self.assertEqual(int(moves[0]), stone, f"symmetry {k}")
-                self.assertEqual(stone, symmetry.network_point(k, point), f"symmetry {k}")
-                self.assertEqual((float(target[0]), int(moved[0])), (1.0, 40))
-                seen.add(stone)
-            self.assertEqual(len(seen), 8)
+            # Records mapped from the file and records read into memory are the same records.
+            for in_memory in (False, True):
+                batches = Batches(RecordSet([str(path)], in_memory), True, np.random.default_rng(0))
+                seen = set()
+                for k in range(8):
+                    x, target, moves, moved = batches.tensors(np.array([0]), np.array([k]))
+                    self.assertEqual(int(x[0].sum()), 1, f"symmetry {k}, in memory {in_memory}")
+                    stone = int(torch.nonzero(x[0, 0].reshape(-1))[0])
+                    self.assertEqual(int(moves[0]), stone, f"symmetry {k}")
+                    self.assertEqual(stone, symmetry.network_point(k, point), f"symmetry {k}")
+                    self.assertEqual((float(target[0]), int(moved[0])), (1.0, 40))
+                    seen.add(stone)
+                self.assertEqual(len(seen), 8)
 
 
 if __name__ == "__main__":

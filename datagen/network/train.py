@@ -26,7 +26,7 @@ import torch.nn.functional as F
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import checkpoint_path, load_latest, save  # noqa: E402
 from models import make_training_network  # noqa: E402
-from records import RecordSet  # noqa: E402
+from records import RecordSet, fits_in_memory  # noqa: E402
 import symmetry  # noqa: E402
 
 HELD_OUT_POSITIONS = 16384
@@ -231,8 +231,10 @@ def main():
     if args.schedule is None:
         args.schedule = "cosine" if value else "steps"
     kind = "value" if value else "policy"
-    training = RecordSet(record_files(args.records, kind, False))
-    held_out = RecordSet(record_files(args.records, kind, True))
+    training_files, held_out_files = record_files(args.records, kind, False), record_files(args.records, kind, True)
+    in_memory = fits_in_memory(training_files + held_out_files)
+    training = RecordSet(training_files, in_memory)
+    held_out = RecordSet(held_out_files, in_memory)
     if training.count == 0 or held_out.count == 0:
         raise SystemExit(f"no {kind} records under {args.records}")
 
@@ -262,7 +264,8 @@ def main():
         curve.write_text(",".join(columns) + "\n")
     print(f"{args.network}: {training.count} training and {held_out.count} held-out records, "
           f"{args.threads} threads, batch {args.batch}, {args.precision}, learning rate {args.lr:g} "
-          f"({args.schedule}, warm-up {args.warmup_steps} steps)"
+          f"({args.schedule}, warm-up {args.warmup_steps} steps), records "
+          f"{'in memory' if in_memory else 'mapped'}"
           + (f", move weight {args.move_weight:g}" if value else ""), flush=True)
 
     prefetcher = Prefetcher(batches, args.batch)

@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedCommand, ::testing::Values(
     Refused{"komi 625.5", "? syntax not understood\n\n"},
     Refused{"komi -626", "? syntax not understood\n\n"},
     Refused{"komi 7.5", "= \n\n"},  // the current komi: nothing to change
+    Refused{"komi +7.5", "= \n\n"},
+    Refused{"komi 6.5x", "? syntax not understood\n\n"},
+    Refused{"komi 6.5.5", "? syntax not understood\n\n"},
+    Refused{"komi 0x10", "? syntax not understood\n\n"},
     Refused{"play b", "? syntax not understood\n\n"},
     Refused{"play", "? syntax not understood\n\n"},
     Refused{"play x d5", "? illegal move\n\n"},

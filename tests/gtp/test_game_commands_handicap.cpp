@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, FixedHandicapCommand, ::testing::Values(
     HandicapAnswer{19, "fixed_handicap", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{19, "fixed_handicap four", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{19, "fixed_handicap -4", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "fixed_handicap 4.5", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "fixed_handicap 4x", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{19, "fixed_handicap 99999999999", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{10, "fixed_handicap 5", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{7, "fixed_handicap 5", "? Not a valid number of handicap stones\n\n"},
@@ -146,6 +148,7 @@ TEST_P(RefusedFreeHandicap, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Lines, RefusedFreeHandicap, ::testing::Values(
     HandicapAnswer{19, "place_free_handicap", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{19, "place_free_handicap x", "? Not a valid number of handicap stones\n\n"},
+    HandicapAnswer{19, "place_free_handicap 4.5", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{19, "place_free_handicap 0", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{19, "place_free_handicap 1", "? Not a valid number of handicap stones\n\n"},
     HandicapAnswer{19, "place_free_handicap -5", "? Not a valid number of handicap stones\n\n"},

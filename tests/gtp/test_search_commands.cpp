@@ -116,6 +116,12 @@ TEST_F(SearchCommands, TimeLeftReachesTheColoursClock) {
     EXPECT_EQ(game.clock.remaining[BLACK], 6000);
     EXPECT_EQ(answer_of(gtp_time_left, game, "time_left x 60 0"),
               "? Color in time adjust not understood.\n\n\n");
+    // Numbers are whole words: nothing reaches the clock from a word that is only partly one.
+    for (const char* line : {"time_left b 30 0x", "time_left b 30.5 0", "time_left b 30x 0",
+                             "time_left b 30", "time_left b"}) {
+        EXPECT_EQ(answer_of(gtp_time_left, game, line), "? syntax not understood\n\n") << line;
+        EXPECT_EQ(game.clock.remaining[BLACK], 6000) << line;
+    }
 }
 
 }  // namespace
