@@ -94,7 +94,8 @@ class Batches:
 
 class Prefetcher:
     """Reads the next batches on a thread of its own while the network trains on the current
-    one: the records are read from disk at random places, which would otherwise stall every step."""
+    one: gathering records from random places (on the disk, when they are mapped) and turning
+    them would otherwise stall every step."""
 
     def __init__(self, batches, size, depth=6):
         self.queue = queue.Queue(maxsize=depth)
