@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/NetTuner.h"
@@ -208,4 +210,38 @@ TEST_F(NetTunerTest, UnwritableFileEndsThePassWithoutFiles) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+TEST_F(NetTunerTest, ValuePositionsAreDrawnAsBeforeFromTheSameRandomSequence) {
+    // Twelve games of 6 to 12 moves, game i playing along its own row (row 16 - i), so that the
+    // move field of a record tells the game and the move (column t). The shuffle and the value
+    // draws come from rand(); from the same seed they must pick these positions, the ones the
+    // gatherer picked before it also read each game's final ownership.
+    std::vector<std::string> games;
+    for (int i = 0; i < 12; i++) {
+        std::string game = std::string("(;GM[1]SZ[19]KM[7.5]RE[") + (i % 2 == 0 ? "B" : "W") + "+R]";
+        for (int t = 0; t < 6 + i % 7; t++) {
+            game += std::string(";") + (t % 2 == 0 ? "B[" : "W[") + static_cast<char>('a' + t)
+                    + static_cast<char>('c' + i) + "]";
+        }
+        games.push_back(game + ")");
+    }
+    NetSampling sampling;
+    sampling.policy_games = 0;
+    sampling.value_positions = 2;
+    std::srand(20261217);
+    gather(games, sampling);
+    const RecordFileContents value = read_records(VALUE_TRAINING_FILE);
+    // (row, moves played) of each record: two positions of each game, the games in shuffled order.
+    std::vector<std::pair<int, int>> chosen;
+    for (std::size_t r = 0; r < value.records.size(); r++) {
+        EXPECT_EQ(value.field(r, 2) % 19, value.field(r, 0)) << "record " << r << ": column t";
+        chosen.emplace_back(value.field(r, 2) / 19, value.field(r, 0));
+    }
+    const std::vector<std::pair<int, int>> expected = {
+        {6, 2},  {6, 3},  {7, 1},  {7, 4},  {12, 4}, {12, 6}, {13, 0}, {13, 6},
+        {8, 3},  {8, 4},  {15, 3}, {15, 4}, {14, 2}, {14, 4}, {5, 1},  {5, 4},
+        {10, 4}, {10, 5}, {16, 2}, {16, 3}, {9, 1},  {9, 2},  {11, 6}, {11, 8},
+    };
+    EXPECT_EQ(chosen, expected);
 }
