@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/Logging.h"
+#include "network/FinalOwnership.h"
 #include "network/TrainingRecords.h"
 #include "sgf/SgfNode.h"
 #include "sgf/SgfReader.h"
@@ -80,6 +81,7 @@ struct GamePlan {
     RecordFiles* files = nullptr;
     bool policy = false;
     unsigned value_positions = 0;
+    int ownership_playouts = FINAL_OWNERSHIP_PLAYOUTS;
 };
 
 // Walks the main line of one loaded game and writes its records; returns the positions recorded.
@@ -89,6 +91,9 @@ std::uint64_t walk_game(const SgfNode& root, const GamePlan& plan) {
     // Positions with two following moves are the only candidates.
     const std::vector<bool> value_wanted = value_choice(static_cast<int>(moves.size()) - 2, plan.value_positions);
     const int winner = root.get_winner();
+    // Read when the game's first value record is written, and only then: it costs a game's
+    // worth of playouts.
+    std::optional<FinalOwnership> ownership;
     std::uint64_t recorded = 0;
     const SgfNode* node = &root;
     NetworkPlanes planes;
@@ -130,7 +135,10 @@ std::uint64_t walk_game(const SgfNode& root, const GamePlan& plan) {
             if (value) {
                 planes.clear();
                 Network::gather_value_planes(state, planes);
-                plan.files->value.add_value(planes, t, winner == color, point_index(move));
+                if (!ownership) {
+                    ownership = final_ownership(root.state_at(length - 1), plan.ownership_playouts);
+                }
+                plan.files->value.add_value(planes, t, winner == color, point_index(move), ownership->bytes_for(color));
             }
             if (policy || value) {
                 recorded++;
@@ -184,10 +192,11 @@ NetGatheringCounts NetTuner::gather_training_data(const std::string& file_name, 
                 && root->main_line_length() > 0) {
                 GamePlan plan;
                 if (g < sampling.test_games) {
-                    plan = {&*testing, true, UINT_MAX};
+                    plan = {&*testing, true, UINT_MAX, sampling.ownership_playouts};
                 } else {
                     const std::size_t rank = g - sampling.test_games;
-                    plan = {&training, rank < sampling.policy_games, sampling.value_positions};
+                    plan = {&training, rank < sampling.policy_games, sampling.value_positions,
+                            sampling.ownership_playouts};
                 }
                 const std::uint64_t recorded = walk_game(*root, plan);
                 plan.files->positions += recorded;

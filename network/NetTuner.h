@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "network/FinalOwnership.h"
 #include "network/Network.h"
 
 // One position of a game's main line and the moves played from it, as the policy network
@@ -24,6 +25,8 @@ struct NetSampling {
     unsigned policy_games = UINT_MAX;
     unsigned value_positions = UINT_MAX;
     unsigned test_games = 0;
+    // Playouts that read each game's final ownership for its value records.
+    int ownership_playouts = FINAL_OWNERSHIP_PLAYOUTS;
 };
 
 // Records written by one pass. A position recorded for both networks counts once.
@@ -49,5 +52,8 @@ public:
     // game and streams its records to the files, logging progress; prints the two summary
     // lines. Raises "Error opening file" when the file cannot be read, before any file is
     // written. A file that cannot be written ends the pass; what was written is discarded.
+    // A game that gives value records has its final ownership read by playouts on the calling
+    // thread (final_ownership), which draw nothing from rand(): from a given rand() sequence
+    // the pass chooses the positions it chose before the records carried the ownership.
     NetGatheringCounts gather_training_data(const std::string& file_name, const NetSampling& sampling);
 };

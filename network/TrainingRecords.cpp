@@ -1,5 +1,6 @@
 #include "network/TrainingRecords.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -40,9 +41,11 @@ TrainingRecordWriter::TrainingRecordWriter(const std::string& file_name, Trainin
     file.write(bytes.data(), bytes.size());
 }
 
-bool TrainingRecordWriter::add(const NetworkPlanes& planes, const std::int32_t* fields, int field_count) {
+bool TrainingRecordWriter::add(const NetworkPlanes& planes, const std::int32_t* fields, int field_count,
+                               const std::uint8_t* tail, int tail_bytes) {
     const PackedPlanes packed = pack_planes(planes);
-    if (!file.write(packed.data(), packed.size()) || !file.write(fields, sizeof(std::int32_t) * field_count)) {
+    if (!file.write(packed.data(), packed.size()) || !file.write(fields, sizeof(std::int32_t) * field_count)
+        || (tail_bytes > 0 && !file.write(tail, static_cast<std::size_t>(tail_bytes)))) {
         return false;
     }
     records++;
@@ -54,9 +57,12 @@ bool TrainingRecordWriter::add_policy(const NetworkPlanes& planes, int move, int
     return add(planes, fields, 3);
 }
 
-bool TrainingRecordWriter::add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won, int move) {
+bool TrainingRecordWriter::add_value(const NetworkPlanes& planes, int moves_played, bool side_to_move_won, int move,
+                                     const OwnershipBytes& ownership) {
     const std::int32_t fields[3] = {moves_played, side_to_move_won ? 1 : 0, move};
-    return add(planes, fields, 3);
+    std::array<std::uint8_t, OWNERSHIP_RECORD_BYTES> tail{};
+    std::copy(ownership.begin(), ownership.end(), tail.begin());
+    return add(planes, fields, 3, tail.data(), OWNERSHIP_RECORD_BYTES);
 }
 
 bool TrainingRecordWriter::finish() {

@@ -19,7 +19,7 @@ import torch
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import load_latest, save  # noqa: E402
-from models import make_network, make_training_network, network_to_export  # noqa: E402
+from models import load_training_state, make_network, make_training_network, network_to_export  # noqa: E402
 from records import RecordSet  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -84,7 +84,7 @@ def main():
         state = load_latest(args.checkpoints, args.network)
         if state is None:
             raise SystemExit(f"no checkpoint of {args.network} in {args.checkpoints}")
-        net.load_state_dict(state["model"])
+        load_training_state(net, state["model"])
         seen = state["positions"]
     net.eval()
     arrays = weight_arrays(network_to_export(net))

@@ -85,14 +85,16 @@ class ValueNet(nn.Module):
 
 class TrainingValueNet(nn.Module):
     """The value network as it trains: each convolution and the hidden layer followed by a
-    per-channel normalisation, and a second head on the trunk that predicts the move played.
+    per-channel normalisation, and two more heads on the trunk, one predicting the move played,
+    the other who owns each point at the end of the game.
 
     Without normalisation the plain network starts with an output that hardly depends on its
     input and training shrinks that path until it predicts the mean; normalised, the gradients
     are a hundred times larger. One result bit a position is little to learn a trunk from, so
-    the move head gives it 361 outcomes more. Neither leaves the trainer: `exported` folds the
-    normalisations into the weights and biases (exact in inference mode) and drops the move
-    head, giving the engine's network."""
+    the move head gives it 361 outcomes more, and the ownership head 361 targets that say where
+    the result comes from: the territory and the life and death of the final position. None of
+    these leaves the trainer: `exported` folds the normalisations into the weights and biases
+    (exact in inference mode) and drops both heads, giving the engine's network."""
 
     def __init__(self):
         super().__init__()
@@ -104,18 +106,24 @@ class TrainingValueNet(nn.Module):
         trunk_channels = VALUE_CONVOLUTIONS[-2][2]
         self.move_head = nn.Conv2d(trunk_channels, 1, 1)
         initialise(self, [self.output])
+        # Made after the others are initialised, so that their starting weights from a seed are
+        # those they had before this head existed.
+        self.ownership_head = nn.Conv2d(trunk_channels, 1, 1)
+        initialise(self.ownership_head, [])
 
     def forward(self, planes):
-        """The value output before squashing, and the move logits (361, board order)."""
+        """The value output before squashing, the move logits and the ownership logits (the
+        side to move owning the point; 361 each, in the order of the input's points)."""
         x = planes
-        moves = None
+        moves = ownership = None
         last = len(self.layers) - 1
         for i, (layer, norm) in enumerate(zip(self.layers, self.norms)):
             if i == last:
                 moves = self.move_head(x).flatten(1)
+                ownership = self.ownership_head(x).flatten(1)
             x = F.elu(norm(layer(x)))
         x = F.elu(self.hidden_norm(self.hidden(x.flatten(1))))
-        return self.output(x).flatten(), moves
+        return self.output(x).flatten(), moves, ownership
 
     def exported(self):
         """The engine's value network computing what this one computes in inference mode."""
@@ -153,6 +161,41 @@ def make_training_network(name):
 
 def network_to_export(net):
     return net.exported() if isinstance(net, TrainingValueNet) else net
+
+
+# Parameters a checkpoint may lack because it was saved before they existed; they keep the
+# values the network was made with.
+ADDED_LATER = ("ownership_head.weight", "ownership_head.bias")
+
+
+def load_training_state(net, state):
+    """Loads a checkpoint's model state into a network of make_training_network. A value network
+    saved before its ownership head existed loads whole but for that head, which starts fresh;
+    anything else missing or unknown raises. Returns the names of the parameters left fresh."""
+    missing, unexpected = net.load_state_dict(state, strict=False)
+    fresh = [name for name in missing if name in ADDED_LATER and isinstance(net, TrainingValueNet)]
+    if unexpected or len(fresh) != len(missing):
+        raise RuntimeError(f"checkpoint does not fit the network: missing {missing}, unexpected {unexpected}")
+    return fresh
+
+
+def optimizer_state_with(saved, net, fresh):
+    """The saved state of an optimiser over all of the network's parameters but the `fresh` ones
+    (load_training_state), renumbered for an optimiser over all of them (one parameter group, in
+    the order of net.parameters()); the fresh ones start without a state of their own."""
+    if not fresh:
+        return saved
+    if len(saved["param_groups"]) != 1:
+        raise RuntimeError("an optimiser of one parameter group was expected")
+    names = [name for name, _ in net.named_parameters()]
+    old = [name for name in names if name not in fresh]
+    group = dict(saved["param_groups"][0])
+    if len(group["params"]) != len(old):
+        raise RuntimeError(f"the optimiser's state holds {len(group['params'])} parameters, not {len(old)}")
+    # The saved state numbers the old parameters in order; its index i is old[i].
+    renumbered = {names.index(old[group["params"].index(i)]): value for i, value in saved["state"].items()}
+    group["params"] = list(range(len(names)))
+    return {"state": renumbered, "param_groups": [group]}
 
 
 NETWORK_NAMES = ["policy_blas", "policy_opencl", "value"]

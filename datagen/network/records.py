@@ -6,9 +6,12 @@ import numpy as np
 
 HEADER_BYTES = 32
 PACKED_PLANE_BYTES = 1444
-# (format name, version): kind and record size. Value records of version 1 lack the move played.
-FORMATS = {(b"VTKPOLIC", 1): ("policy", 1456), (b"VTKVALUE", 1): ("value", 1452),
-           (b"VTKVALUE", 2): ("value", 1456)}
+POINTS = 361
+# (format name, version): kind, record size, int32 fields after the planes, and whether the 361
+# ownership bytes follow them. Value records of version 1 lack the move played, those of
+# version 2 the ownership.
+FORMATS = {(b"VTKPOLIC", 1): ("policy", 1456, 3, False), (b"VTKVALUE", 1): ("value", 1452, 2, False),
+           (b"VTKVALUE", 2): ("value", 1456, 3, False), (b"VTKVALUE", 3): ("value", 1820, 3, True)}
 
 
 class RecordFile:
@@ -26,7 +29,7 @@ class RecordFile:
         (count,) = np.frombuffer(header[16:24], "<u8")
         if FORMATS.get((header[:8], version), (None, None))[1] != size:
             raise ValueError(f"{path}: version {version}, record size {size} not understood")
-        self.kind = FORMATS[(header[:8], version)][0]
+        self.kind, _, self.field_count, self.has_ownership = FORMATS[(header[:8], version)]
         self.version = version
         self.path = path
         self.count = int(count)
@@ -47,8 +50,16 @@ class RecordFile:
     def fields(self, rows):
         """The int32 fields after the planes: (move, next move, move after next) for policy
         records, (moves played, side to move won[, move played]) for value records."""
-        raw = np.ascontiguousarray(self.data[rows, PACKED_PLANE_BYTES:])
+        raw = np.ascontiguousarray(self.data[rows, PACKED_PLANE_BYTES:PACKED_PLANE_BYTES + 4 * self.field_count])
         return raw.view("<i4").reshape(len(rows), -1)
+
+    def ownership(self, rows):
+        """The final ownership of the records at the given rows as (n, 361) bytes in point order,
+        255 for a point the side to move owned in every playout; None when the records lack it."""
+        if not self.has_ownership:
+            return None
+        start = PACKED_PLANE_BYTES + 4 * self.field_count
+        return self.data[rows, start:start + POINTS]
 
 
 class RecordSet:
@@ -63,14 +74,22 @@ class RecordSet:
         if len({f.data.shape[1] for f in self.files}) > 1:
             raise ValueError("record versions mixed")
         self.kind = kinds.pop() if kinds else None
+        self.has_ownership = bool(self.files) and self.files[0].has_ownership
         self.starts = np.cumsum([0] + [f.count for f in self.files])
         self.count = int(self.starts[-1])
 
     def read(self, rows):
         """Planes and fields of the given global rows (any order), in that order."""
+        planes, fields, _ = self.read_with_ownership(rows)
+        return planes, fields
+
+    def read_with_ownership(self, rows):
+        """Planes, fields and ownership (None when the records lack it) of the given global
+        rows, in that order."""
         rows = np.asarray(rows)
         planes = np.empty((len(rows), 32, 361), np.uint8)
         fields = None
+        ownership = np.empty((len(rows), POINTS), np.uint8) if self.has_ownership else None
         which = np.searchsorted(self.starts, rows, side="right") - 1
         for f_index in np.unique(which):
             pick = np.nonzero(which == f_index)[0]
@@ -82,7 +101,9 @@ class RecordSet:
             if fields is None:
                 fields = np.empty((len(rows), values.shape[1]), np.int32)
             fields[pick[order]] = values
-        return planes, fields
+            if ownership is not None:
+                ownership[pick[order]] = f.ownership(local[order])
+        return planes, fields, ownership
 
 
 def fits_in_memory(paths, share=0.5):

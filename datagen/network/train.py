@@ -3,13 +3,15 @@ resuming from its checkpoint and writing a new one every few minutes, so that a 
 longer than one working session goes on where the last one stopped.
 
 Policy networks learn the move played (cross-entropy of the 361 outputs, temperature 1). The
-value network trains in its normalised, two-headed form (models.TrainingValueNet): its win
+value network trains in its normalised, three-headed form (models.TrainingValueNet): its win
 chance (tanh(v) + 1) / 2 = sigmoid(2v) learns the game's result from the side to move's view by
-cross-entropy, and its move head the move played, weighted by --move-weight. Every position is
-shown under one of the eight symmetries, drawn at random. The held-out figures (top-1 move
-prediction; for the value network the squared error of the win chance and how often it names the
-winner after move 30, overall and by band of moves played) are measured on the held-out records at
-every checkpoint and appended to <checkpoints>/<network>_curve.csv."""
+cross-entropy, its move head the move played, weighted by --move-weight, and its ownership head,
+where the records carry it, who owns each point at the end of the game, weighted by
+--ownership-weight. Every position is shown under one of the eight symmetries, drawn at random.
+The held-out figures (top-1 move prediction; for the value network the squared error of the win
+chance and how often it names the winner after move 30, overall and by band of moves played, and
+the ownership head's mean cross-entropy per point) are measured on the held-out records at every
+checkpoint and appended to <checkpoints>/<network>_curve.csv."""
 
 import argparse
 import math
@@ -25,7 +27,7 @@ import torch.nn.functional as F
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import checkpoint_path, load_latest, save  # noqa: E402
-from models import make_training_network  # noqa: E402
+from models import load_training_state, make_training_network, optimizer_state_with  # noqa: E402
 from records import RecordSet, fits_in_memory  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -70,12 +72,18 @@ class Batches:
 
     def tensors(self, rows, ks):
         """Inputs, target, and for value records the move played in network order (or None where
-        the records lack it) and the moves played before each position."""
-        planes, fields = self.data.read(rows)
+        the records lack it), the moves played before each position and the final ownership in
+        network order as shares of 1 (or None where the records lack it)."""
+        planes, fields, owned = self.data.read_with_ownership(rows)
         planes = torch.from_numpy(planes)
         ks = torch.from_numpy(ks)
-        index = self.table[ks].unsqueeze(1).expand(-1, 32, -1)
-        x = torch.gather(planes, 2, index.long()).float().reshape(-1, 32, 19, 19)
+        index = self.table[ks].long()
+        x = torch.gather(planes, 2, index.unsqueeze(1).expand(-1, 32, -1)).float().reshape(-1, 32, 19, 19)
+        # A network point reads the board point its planes came from, so the ownership turns
+        # through the same table as the planes (the move, a board point, through the inverse).
+        ownership = None
+        if owned is not None:
+            ownership = torch.gather(torch.from_numpy(owned), 1, index).float() / 255
         move_column = 2 if self.value else 0
         moves = None
         if fields.shape[1] > move_column:
@@ -83,8 +91,8 @@ class Batches:
             moves = torch.gather(self.inverse_table[ks], 1, played.unsqueeze(1)).squeeze(1)
         if self.value:
             target = torch.from_numpy(fields[:, 1].astype(np.float32))
-            return x, target, moves, fields[:, 0]
-        return x, moves, None, None
+            return x, target, moves, fields[:, 0], ownership
+        return x, moves, None, None, None
 
     def random(self, size):
         rows = self.rng.integers(0, self.data.count, size)
@@ -112,22 +120,29 @@ class Prefetcher:
         return self.queue.get()
 
 
-def loss_of(net, x, target, moves, value, move_weight):
-    """The loss to train on, and the outputs: the win chances (value) or the move logits."""
+def loss_of(net, x, target, moves, value, move_weight, ownership=None, ownership_weight=0.0):
+    """The loss to train on, and the outputs: the win chances (value), the move logits and the
+    ownership logits; or the move logits (policy). The ownership head's loss, the mean
+    cross-entropy of its 361 points against the soft target, counts only for records that carry
+    the ownership."""
     if not value:
         out = net(x).float()
         return F.cross_entropy(out, target), out
-    out, move_logits = net(x)
+    out, move_logits, ownership_logits = net(x)
     out = out.float()
     loss = F.binary_cross_entropy_with_logits(2 * out, target)
     if moves is not None and move_weight > 0:
         loss = loss + move_weight * F.cross_entropy(move_logits.float(), moves)
-    return loss, torch.sigmoid(2 * out), move_logits
+    if ownership is not None and ownership_weight > 0:
+        loss = loss + ownership_weight * F.binary_cross_entropy_with_logits(ownership_logits.float(), ownership)
+    return loss, torch.sigmoid(2 * out), move_logits, ownership_logits
 
 
-def value_figures(chance, target, moved, move_logits=None, moves=None):
+def value_figures(chance, target, moved, move_logits=None, moves=None, ownership_bce=None):
     """Squared error and winner named (a chance of exactly one half counts half), after move 30
-    and by band, and the move head's top-1 where the records hold the move."""
+    and by band, the move head's top-1 where the records hold the move, and the ownership head's
+    mean cross-entropy per point (ownership_bce, one figure per position) where they hold the
+    ownership."""
     chance, target = np.asarray(chance, np.float64), np.asarray(target, np.float64)
     moved = np.asarray(moved)
     named = np.where(chance == 0.5, 0.5, ((chance > 0.5) == (target > 0.5)).astype(np.float64))
@@ -142,6 +157,8 @@ def value_figures(chance, target, moved, move_logits=None, moves=None):
         figures[f"count_{name}"] = count
     if move_logits is not None and moves is not None:
         figures["move_top1"] = float((np.asarray(move_logits).argmax(1) == np.asarray(moves)).mean())
+    if ownership_bce is not None:
+        figures["ownership_bce"] = float(np.mean(ownership_bce))
     return figures
 
 
@@ -177,11 +194,11 @@ def held_out_figure(net, batches, value, autocast):
         rows = rows[fields[:, 0] >= VALUE_HELD_OUT_FROM_MOVE]
     net.eval()
     hits, count = 0, 0
-    chances, targets, moved, logits, moves = [], [], [], [], []
+    chances, targets, moved, logits, moves, ownership_bce = [], [], [], [], [], []
     with torch.no_grad(), torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
         for start in range(0, len(rows), 512):
             chunk = rows[start:start + 512]
-            x, target, played, before = batches.tensors(chunk, np.zeros(len(chunk), np.int64))
+            x, target, played, before, ownership = batches.tensors(chunk, np.zeros(len(chunk), np.int64))
             outputs = loss_of(net, x, target, played, value, 0.0)
             if value:
                 chances.append(outputs[1].float().numpy())
@@ -190,6 +207,9 @@ def held_out_figure(net, batches, value, autocast):
                 if played is not None:
                     logits.append(outputs[2].float().numpy())
                     moves.append(played.numpy())
+                if ownership is not None:
+                    ownership_bce.append(F.binary_cross_entropy_with_logits(
+                        outputs[3].float(), ownership, reduction="none").mean(1).numpy())
             else:
                 hits += int((outputs[1].argmax(1) == target).sum())
             count += len(chunk)
@@ -198,13 +218,14 @@ def held_out_figure(net, batches, value, autocast):
         return hits / max(count, 1), count, {}
     figures = value_figures(np.concatenate(chances), np.concatenate(targets), np.concatenate(moved),
                             np.concatenate(logits) if logits else None,
-                            np.concatenate(moves) if moves else None)
+                            np.concatenate(moves) if moves else None,
+                            np.concatenate(ownership_bce) if ownership_bce else None)
     return figures["mse_all"], count, figures
 
 
 CURVE_COLUMNS = ["positions", "training_seconds", "training_loss", "held_out", "held_out_positions"]
 VALUE_CURVE_COLUMNS = ["winner_all", "mse_30_79", "winner_30_79", "mse_80_149", "winner_80_149",
-                       "mse_150_", "winner_150_", "move_top1", "learning_rate"]
+                       "mse_150_", "winner_150_", "move_top1", "learning_rate", "ownership_bce"]
 
 
 def main():
@@ -221,6 +242,9 @@ def main():
     parser.add_argument("--warmup-steps", type=int, default=500)
     parser.add_argument("--move-weight", type=float, default=0.25,
                         help="weight of the value network's move head in its loss (0: not trained)")
+    parser.add_argument("--ownership-weight", type=float, default=1.0,
+                        help="weight of the value network's ownership head in its loss (0: not trained; "
+                             "records without the ownership never train it)")
     parser.add_argument("--checkpoint-seconds", type=float, default=300)
     parser.add_argument("--precision", choices=["bf16", "fp32"], default="bf16")
     args = parser.parse_args()
@@ -245,9 +269,9 @@ def main():
     state = load_latest(args.checkpoints, args.network)
     positions, seconds_before, rng = 0, 0.0, np.random.default_rng(1)
     if state is not None:
-        net.load_state_dict(state["model"])
+        fresh = load_training_state(net, state["model"])
         if "optimizer" in state:
-            optimizer.load_state_dict(state["optimizer"])
+            optimizer.load_state_dict(optimizer_state_with(state["optimizer"], net, fresh))
         positions = state["positions"]
         seconds_before = state["seconds"]
         if "rng" in state:
@@ -263,11 +287,16 @@ def main():
     if not curve.exists():
         curve.parent.mkdir(parents=True, exist_ok=True)
         curve.write_text(",".join(columns) + "\n")
+    else:
+        # A curve begun before a column was added keeps the columns of its header.
+        columns = curve.read_text().split("\n", 1)[0].split(",")
     print(f"{args.network}: {training.count} training and {held_out.count} held-out records, "
           f"{args.threads} threads, batch {args.batch}, {args.precision}, learning rate {args.lr:g} "
           f"({args.schedule}, warm-up {args.warmup_steps} steps), records "
           f"{'in memory' if in_memory else 'mapped'}"
-          + (f", move weight {args.move_weight:g}" if value else ""), flush=True)
+          + (f", move weight {args.move_weight:g}, ownership weight {args.ownership_weight:g}"
+             + ("" if training.has_ownership else " (the records carry no ownership)") if value else ""),
+          flush=True)
 
     prefetcher = Prefetcher(batches, args.batch)
     start = time.time()
@@ -294,7 +323,8 @@ def main():
             bands = ", ".join(f"{band} {figures['mse_' + band]:.4f}/{100 * figures['winner_' + band]:.1f}%"
                               for band in ("30_79", "80_149", "150_"))
             move = f", move head top-1 {100 * figures['move_top1']:.1f}%" if "move_top1" in figures else ""
-            detail = f" ({100 * figures['winner_all']:.1f}% winner named; by band {bands}{move})"
+            owned = f", ownership head {figures['ownership_bce']:.4f}" if "ownership_bce" in figures else ""
+            detail = f" ({100 * figures['winner_all']:.1f}% winner named; by band {bands}{move}{owned})"
         else:
             detail = ""
         name = "held-out squared error" if value else "held-out top-1"
@@ -307,9 +337,10 @@ def main():
                              (time.time() - start) / args.seconds)
         for group in optimizer.param_groups:
             group["lr"] = rate
-        x, target, moves, _ = prefetcher.next()
+        x, target, moves, _, ownership = prefetcher.next()
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
-            loss, out, *_ = loss_of(net, x, target, moves, value, args.move_weight)
+            loss, out, *_ = loss_of(net, x, target, moves, value, args.move_weight, ownership,
+                                    args.ownership_weight)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         optimizer.step()

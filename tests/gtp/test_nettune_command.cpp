@@ -48,7 +48,7 @@ TEST_F(NettuneCommandTest, AnswersAfterWritingTheRecords) {
     EXPECT_EQ(fs::file_size(POLICY_TRAINING_FILE), 32u + 3u * 1456u);
     EXPECT_EQ(run("nettune Games.sgf 0 1 0"), "= \n\n");
     EXPECT_EQ(fs::file_size(POLICY_TRAINING_FILE), 32u);
-    EXPECT_EQ(fs::file_size(VALUE_TRAINING_FILE), 32u + 1456u);
+    EXPECT_EQ(fs::file_size(VALUE_TRAINING_FILE), 32u + 1820u);
     EXPECT_EQ(game.movenum, 0) << "the game is not touched";
 }
 

@@ -4,16 +4,20 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "network/FinalOwnership.h"
 #include "network/NetTuner.h"
 #include "network/TrainingRecords.h"
 #include "sgf/SgfNode.h"
+#include "tests/playout/PlayoutFixtures.h"
 
 namespace {
 
@@ -31,6 +35,11 @@ struct RecordFileContents {
         std::int32_t value;
         std::memcpy(&value, records[record].data() + PACKED_PLANE_BYTES + 4 * index, 4);
         return value;
+    }
+    // The ownership bytes after the three fields of a value record, with their padding.
+    std::vector<std::uint8_t> ownership(std::size_t record) const {
+        const auto start = records[record].begin() + PACKED_PLANE_BYTES + 12;
+        return {start, start + OWNERSHIP_RECORD_BYTES};
     }
 };
 
@@ -54,6 +63,8 @@ RecordFileContents read_records(const fs::path& path) {
 class NetTunerTest : public testing::Test {
 protected:
     NetTunerTest() {
+        // The value records' ownership comes from playouts.
+        ensure_playout_settings();
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::temp_directory_path() / ("vantok_nettune_" + std::to_string(::getpid()) + "_" + test->name());
         fs::create_directories(folder);
@@ -110,14 +121,15 @@ TEST_F(NetTunerTest, GameOfMMovesGivesMMinusTwoRecordsOfEachKind) {
     ASSERT_EQ(policy.records.size(), 3u);
     const RecordFileContents value = read_records(VALUE_TRAINING_FILE);
     EXPECT_EQ(value.name, "VTKVALUE");
-    EXPECT_EQ(value.version, 2u);
-    EXPECT_EQ(value.record_size, static_cast<std::uint32_t>(VALUE_RECORD_BYTES));
+    EXPECT_EQ(value.version, 3u);
+    EXPECT_EQ(value.record_size, 1820u);
     ASSERT_EQ(value.records.size(), 3u);
 
     // Each record holds the position's planes and the moves from there; white won the game.
     SgfNode root;
     root.load_text(FIVE_MOVES.substr(2));
     const std::vector<int> moves = root.main_line_moves();
+    const FinalOwnership final_position = final_ownership(root.state_at(root.main_line_length() - 1));
     for (std::size_t t = 0; t < 3; t++) {
         const HistoryState& state = root.state_at(static_cast<int>(t) - 1);
         NetworkPlanes planes;
@@ -135,6 +147,11 @@ TEST_F(NetTunerTest, GameOfMMovesGivesMMinusTwoRecordsOfEachKind) {
         EXPECT_EQ(value.field(t, 0), static_cast<std::int32_t>(t));
         EXPECT_EQ(value.field(t, 1), t % 2 == 1 ? 1 : 0) << "white moves at odd t";
         EXPECT_EQ(value.field(t, 2), point_index(moves[t]));
+        // Then the game's final ownership from the side to move's view, padded with zeros.
+        const OwnershipBytes expected_ownership = final_position.bytes_for(t % 2 == 0 ? BLACK : WHITE);
+        std::vector<std::uint8_t> expected_tail(expected_ownership.begin(), expected_ownership.end());
+        expected_tail.resize(OWNERSHIP_RECORD_BYTES, 0);
+        EXPECT_EQ(value.ownership(t), expected_tail) << t;
     }
     // Q16 is column 15, row 15.
     EXPECT_EQ(policy.field(0, 0), 15 * 19 + 15);
@@ -179,6 +196,7 @@ TEST_F(NetTunerTest, SamplingChoosesWhereEachGameGoes) {
     sampling.test_games = 10;
     sampling.policy_games = 40;
     sampling.value_positions = 1;
+    sampling.ownership_playouts = 1;  // what this test reads of a record is not its ownership
     const NetGatheringCounts counts = gather(games, sampling);
     // Testing games give every position to both testing files.
     EXPECT_EQ(counts.testing_positions, 30u);
@@ -208,4 +226,80 @@ TEST_F(NetTunerTest, UnwritableFileEndsThePassWithoutFiles) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+TEST_F(NetTunerTest, ValuePositionsAreDrawnAsBeforeFromTheSameRandomSequence) {
+    // Twelve games of 6 to 12 moves, game i playing along its own row (row 16 - i), so that the
+    // move field of a record tells the game and the move (column t). The shuffle and the value
+    // draws come from rand(); from the same seed they must pick these positions, the ones the
+    // gatherer picked before it also read each game's final ownership.
+    std::vector<std::string> games;
+    for (int i = 0; i < 12; i++) {
+        std::string game = std::string("(;GM[1]SZ[19]KM[7.5]RE[") + (i % 2 == 0 ? "B" : "W") + "+R]";
+        for (int t = 0; t < 6 + i % 7; t++) {
+            game += std::string(";") + (t % 2 == 0 ? "B[" : "W[") + static_cast<char>('a' + t)
+                    + static_cast<char>('c' + i) + "]";
+        }
+        games.push_back(game + ")");
+    }
+    NetSampling sampling;
+    sampling.policy_games = 0;
+    sampling.value_positions = 2;
+    std::srand(20261217);
+    gather(games, sampling);
+    const RecordFileContents value = read_records(VALUE_TRAINING_FILE);
+    // (row, moves played) of each record: two positions of each game, the games in shuffled order.
+    std::vector<std::pair<int, int>> chosen;
+    for (std::size_t r = 0; r < value.records.size(); r++) {
+        EXPECT_EQ(value.field(r, 2) % 19, value.field(r, 0)) << "record " << r << ": column t";
+        chosen.emplace_back(value.field(r, 2) / 19, value.field(r, 0));
+    }
+    const std::vector<std::pair<int, int>> expected = {
+        {6, 2},  {6, 3},  {7, 1},  {7, 4},  {12, 4}, {12, 6}, {13, 0}, {13, 6},
+        {8, 3},  {8, 4},  {15, 3}, {15, 4}, {14, 2}, {14, 4}, {5, 1},  {5, 4},
+        {10, 4}, {10, 5}, {16, 2}, {16, 3}, {9, 1},  {9, 2},  {11, 6}, {11, 8},
+    };
+    EXPECT_EQ(chosen, expected);
+}
+
+TEST_F(NetTunerTest, ValueRecordsCarryTheFinalOwnershipFromTheSideToMovesView) {
+    // Black's one string covers the board but for eyes on every fourth point and the 3x3 corner
+    // at A1, where white's two stones end up captured: every point is black's when the game ends.
+    std::string game = "(;GM[1]SZ[19]KM[7.5]RE[B+R]PL[B]AB";
+    const auto add_point = [&game](int x, int y) {
+        game.append({'[', static_cast<char>('a' + x), static_cast<char>('a' + 18 - y), ']'});
+    };
+    for (int y = 0; y < 19; y++) {
+        for (int x = 0; x < 19; x++) {
+            if ((x > 2 || y > 2) && (x % 4 != 2 || y % 4 != 2)) {
+                add_point(x, y);
+            }
+        }
+    }
+    const int moves[5][2] = {{2, 0}, {1, 1}, {0, 2}, {0, 0}, {2, 1}};
+    for (int t = 0; t < 5; t++) {
+        game += t % 2 == 0 ? ";B" : ";W";
+        add_point(moves[t][0], moves[t][1]);
+    }
+    game += ")";
+    const NetGatheringCounts counts = gather({game});
+    ASSERT_EQ(counts.value_records, 3u);
+    const RecordFileContents value = read_records(VALUE_TRAINING_FILE);
+    ASSERT_EQ(value.records.size(), 3u);
+    const int stone = 9 * 19 + 9;  // K10, a stone of the big string
+    const int eye = 10 * 19 + 10;  // L11, one of its eyes
+    const int corner = 0;          // A1, white's stone
+    for (std::size_t t = 0; t < 3; t++) {
+        const bool black_to_move = t % 2 == 0;
+        const std::vector<std::uint8_t> owned = value.ownership(t);
+        for (const int point : {stone, eye, corner}) {
+            if (black_to_move) {
+                EXPECT_GE(owned[point], point == corner ? 240 : 255) << "t " << t << ", point " << point;
+            } else {
+                EXPECT_LE(owned[point], point == corner ? 15 : 0) << "t " << t << ", point " << point;
+            }
+        }
+    }
+    // One ownership a game: the records of one side to move carry the same bytes.
+    EXPECT_EQ(value.ownership(0), value.ownership(2));
 }
