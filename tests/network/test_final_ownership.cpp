@@ -29,6 +29,14 @@ Diagram split_board() {
     return rows;
 }
 
+FastState empty_board() {
+    FastState position;
+    position.setup(NETWORK_BOARD_SIZE);
+    position.komi = 7.5f;
+    position.hash = position.compute_hash();
+    return position;
+}
+
 }  // namespace
 
 TEST(FinalOwnership, BytesAreSharesOf255Rounded) {
@@ -72,10 +80,7 @@ TEST(FinalOwnership, SettledPointsGoToTheirOwnerInNetworkOrder) {
 
 TEST(FinalOwnership, OpenBoardEndsWithNearlyEveryPointOwnedByOneSide) {
     ensure_playout_settings();
-    FastState position;
-    position.setup(NETWORK_BOARD_SIZE);
-    position.komi = 7.5f;
-    position.hash = position.compute_hash();
+    FastState position = empty_board();
     const FinalOwnership counts = final_ownership(position, 16);
     long owned = 0;
     for (int i = 0; i < NETWORK_POINTS; i++) {
@@ -88,10 +93,7 @@ TEST(FinalOwnership, OpenBoardEndsWithNearlyEveryPointOwnedByOneSide) {
 
 TEST(FinalOwnership, SamePositionSameCountsAndNoOtherSequenceMoves) {
     ensure_playout_settings();
-    FastState position;
-    position.setup(NETWORK_BOARD_SIZE);
-    position.komi = 7.5f;
-    position.hash = position.compute_hash();
+    FastState position = empty_board();
     position.play_move(BLACK, position.vertex_at(15, 15));
     position.play_move(WHITE, position.vertex_at(3, 3));
     OwnershipStats& shared = OwnershipStats::get_instance();
