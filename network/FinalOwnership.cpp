@@ -7,23 +7,6 @@
 #include "playout/OwnershipStats.h"
 #include "playout/Playout.h"
 
-namespace {
-
-// The colour that owns a point of a finished playout, or EMPTY: the same area as
-// OwnershipStats counts for black.
-int owner(const FastState& final_position, int vertex) {
-    const int color = final_position.square[vertex];
-    if (color == BLACK || color == WHITE) {
-        return color;
-    }
-    if (final_position.is_playout_eye(BLACK, vertex)) {
-        return BLACK;
-    }
-    return final_position.is_playout_eye(WHITE, vertex) ? WHITE : EMPTY;
-}
-
-}  // namespace
-
 OwnershipBytes FinalOwnership::bytes_for(int color) const {
     OwnershipBytes bytes{};
     if (playouts <= 0) {
@@ -50,7 +33,7 @@ FinalOwnership final_ownership(const FastState& position, int playouts) {
         playout.play_to_end(copy, true, false, nullptr, unused);
         for (int y = 0; y < NETWORK_BOARD_SIZE; y++) {
             for (int x = 0; x < NETWORK_BOARD_SIZE; x++) {
-                const int color = owner(copy, copy.vertex_at(x, y));
+                const int color = playout_owner(copy, copy.vertex_at(x, y));
                 if (color != EMPTY) {
                     counts.owned[color][y * NETWORK_BOARD_SIZE + x]++;
                 }

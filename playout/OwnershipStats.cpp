@@ -20,6 +20,17 @@ void OwnershipStats::reset() {
     score_sum.store(0.0, std::memory_order_relaxed);
 }
 
+int playout_owner(const Board& final_position, int vertex) {
+    const int color = final_position.square[vertex];
+    if (color == BLACK || color == WHITE) {
+        return color;
+    }
+    if (color == EMPTY && final_position.is_playout_eye(BLACK, vertex)) {
+        return BLACK;
+    }
+    return color == EMPTY && final_position.is_playout_eye(WHITE, vertex) ? WHITE : EMPTY;
+}
+
 void OwnershipStats::add_playout(const Board& final_position, bool black_won, float score) {
     // Only the points are counted: the other squares never reach black's area and no reader
     // looks at them.
@@ -27,8 +38,7 @@ void OwnershipStats::add_playout(const Board& final_position, bool black_won, fl
     for (int y = 0; y < size; y++) {
         for (int x = 0; x < size; x++) {
             const int vertex = final_position.vertex_at(x, y);
-            const int color = final_position.square[vertex];
-            const bool black_area = color == BLACK || (color == EMPTY && final_position.is_playout_eye(BLACK, vertex));
+            const bool black_area = playout_owner(final_position, vertex) == BLACK;
             if (black_area) {
                 black_owned[vertex].fetch_add(1, std::memory_order_relaxed);
             }

@@ -9,6 +9,10 @@
 
 class Board;
 
+// Who owns a point of a finished playout: BLACK or WHITE for its stone or for an empty point
+// that is that colour's eye as the playouts see eyes (Board::is_playout_eye), else EMPTY.
+int playout_owner(const Board& final_position, int vertex);
+
 // Every field changes only by atomic operations, so playouts of any thread add to it without a
 // lock. Readers read single counters, with no snapshot across them.
 class OwnershipStats {
