@@ -95,7 +95,11 @@ void quietly_require(const GameState& game) {
 }
 
 TEST_F(SelfTestRun, AFailureEndsTheProgramWithCode1AndQuietSaysNothing) {
-    // (The message of a failure without quiet is the previous test's.)
+    // (The message of a failure without quiet is the previous test's.) The kernels are built
+    // here first: a device compiler building them afresh in the child writes notes of its own
+    // ("2 warnings generated.") to the standard error, which are not the program's.
+    Settings::quiet = true;
+    Network::get_instance();
     EXPECT_EXIT(quietly_require(game), ::testing::ExitedWithCode(1), "^$");
 }
 #else
