@@ -27,6 +27,9 @@
 #   NET_GAME_ORDER_SEED  when set, each training collection's games are shuffled with this seed
 #                     before nettune reads them, so that its draws of value positions differ from
 #                     those of earlier stages (datagen/network/stage/stages.json)      [unset]
+#   NET_POLICY_SLICE  when set to k, nettune reads only the k-th run of NET_POLICY_GAMES games
+#                     of each collection (in the seeded order): policy stages k = 1, 2, ... then
+#                     train on games disjoint from each other's                       [unset]
 #   NET_TEST_GAMES    games of tygem-11 whose positions are the held-out records [1000]
 #   NET_GATHER_JOBS   gathering processes at once               [6]
 #   NET_NETWORKS      networks to train, in this order          [policy_blas value policy_opencl]
@@ -60,6 +63,7 @@ TUNE_COLLECTION=${TUNE_COLLECTION:-tygem-01}
 NET_POLICY_GAMES=${NET_POLICY_GAMES:-3000}
 NET_VALUE_POSITIONS=${NET_VALUE_POSITIONS:-8}
 NET_GAME_ORDER_SEED=${NET_GAME_ORDER_SEED:-}
+NET_POLICY_SLICE=${NET_POLICY_SLICE:-}
 NET_TEST_GAMES=${NET_TEST_GAMES:-1000}
 NET_GATHER_JOBS=${NET_GATHER_JOBS:-6}
 NET_NETWORKS=${NET_NETWORKS:-policy_blas value policy_opencl}
@@ -239,6 +243,12 @@ gather_collection() {
     else
         xz -dc "$GAMES_DIR/$name.sgf.xz" >"$folder/games.sgf"
     fi
+    if [[ -n $NET_POLICY_SLICE ]]; then
+        # A game is a line of the file.
+        sed -n "$(((NET_POLICY_SLICE - 1) * NET_POLICY_GAMES + 1)),$((NET_POLICY_SLICE * NET_POLICY_GAMES))p" \
+            "$folder/games.sgf" >"$folder/slice.sgf"
+        mv "$folder/slice.sgf" "$folder/games.sgf"
+    fi
     (cd "$folder" && echo "nettune games.sgf $NET_POLICY_GAMES $NET_VALUE_POSITIONS 0" |
         nice -n 5 "$ENGINE" --gtp --noponder --threads 1 >nettune.log 2>&1)
     rm -f "$folder/games.sgf"
@@ -262,7 +272,8 @@ step_networks() {
         case $phase in
         gather)
             export -f gather_collection gather_held_out
-            export SCRATCH GAMES_DIR ENGINE NET_POLICY_GAMES NET_VALUE_POSITIONS NET_TEST_GAMES NET_GAME_ORDER_SEED
+            export SCRATCH GAMES_DIR ENGINE NET_POLICY_GAMES NET_VALUE_POSITIONS NET_TEST_GAMES NET_GAME_ORDER_SEED \
+                NET_POLICY_SLICE
             printf '%s\n' held-out "${TRAIN_COLLECTIONS[@]}" |
                 xargs -P "$NET_GATHER_JOBS" -I{} bash -c \
                     'if [[ {} == held-out ]]; then gather_held_out; else gather_collection {}; fi' |

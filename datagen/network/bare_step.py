@@ -43,17 +43,22 @@ def main():
     parser.add_argument("--threads", type=int, default=6)
     parser.add_argument("--batch", type=int, nargs="+", default=[256])
     parser.add_argument("--precision", choices=["bf16", "fp32"], nargs="+", default=["bf16"])
+    parser.add_argument("--form", choices=["normalised", "plain"], nargs="+", default=["normalised"],
+                        help="a policy network's training form (models.make_training_network)")
     parser.add_argument("--steps", type=int, default=20)
     args = parser.parse_args()
     torch.set_num_threads(args.threads)
-    for precision in args.precision:
-        for batch in args.batch:
-            torch.manual_seed(1)
-            net = make_training_network(args.network)
-            optimizer = torch.optim.Adam(net.parameters(), lr=1e-4)
-            seconds = step_time(net, optimizer, batch, precision == "bf16", args.steps, args.network == "value")
-            print(f"{args.network} {precision} batch {batch}, {args.threads} threads: "
-                  f"{batch / seconds:.0f} positions/s ({seconds * 1000:.1f} ms a step)", flush=True)
+    forms = ["normalised"] if args.network == "value" else args.form
+    for form in forms:
+        for precision in args.precision:
+            for batch in args.batch:
+                torch.manual_seed(1)
+                net = make_training_network(args.network, form == "normalised")
+                optimizer = torch.optim.Adam(net.parameters(), lr=1e-4)
+                seconds = step_time(net, optimizer, batch, precision == "bf16", args.steps,
+                                    args.network == "value")
+                print(f"{args.network} {form} {precision} batch {batch}, {args.threads} threads: "
+                      f"{batch / seconds:.0f} positions/s ({seconds * 1000:.1f} ms a step)", flush=True)
 
 
 if __name__ == "__main__":

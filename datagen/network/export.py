@@ -19,7 +19,8 @@ import torch
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import load_latest, save  # noqa: E402
-from models import load_training_state, make_network, make_training_network, network_to_export  # noqa: E402
+from models import (is_normalised_policy_state, load_training_state, make_network, make_training_network,  # noqa: E402
+                    network_to_export)
 from records import RecordSet  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -78,12 +79,14 @@ def main():
     args = parser.parse_args()
 
     torch.manual_seed(1)
-    net = make_training_network(args.network)
-    seen = 0
+    seen, state = 0, None
     if not args.initial:
         state = load_latest(args.checkpoints, args.network)
         if state is None:
             raise SystemExit(f"no checkpoint of {args.network} in {args.checkpoints}")
+    # A policy checkpoint is of the form it was trained in.
+    net = make_training_network(args.network, state is not None and is_normalised_policy_state(state["model"]))
+    if state is not None:
         load_training_state(net, state["model"])
         seen = state["positions"]
     net.eval()

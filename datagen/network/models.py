@@ -1,6 +1,6 @@
 """The engine's three networks, layer for layer: convolutions with zero padding, each followed
 by ELU (the value network's last layer excepted), no normalisation, no residual connections;
-and the form in which the value network trains, which exports to exactly its engine form."""
+and the forms in which they train, which export to exactly their engine forms."""
 
 import torch
 from torch import nn
@@ -139,6 +139,64 @@ class TrainingValueNet(nn.Module):
         return net
 
 
+class TrainingPolicyNet(nn.Module):
+    """A policy network as it trains: every convolution but the last followed by a per-channel
+    normalisation, so that each layer's inputs keep their scale whatever the weights before it do
+    (in the plain network trained first, the middle layers' outputs reach variances of several
+    hundred). `exported` folds the normalisations into the convolutions (exact in inference
+    mode). The last layer stays plain: its one plane is the logits, whose scale is the policy's
+    sharpness, not something to normalise away."""
+
+    def __init__(self, name):
+        super().__init__()
+        self.name = name
+        shapes = POLICY_SHAPES[name]
+        self.layers = convolutions(shapes)
+        self.norms = nn.ModuleList(nn.BatchNorm2d(o) for _, _, o in shapes[:-1])
+        initialise(self, [self.layers[-1]])
+
+    def forward(self, planes):
+        x = planes
+        for layer, norm in zip(self.layers, self.norms):
+            x = F.elu(norm(layer(x)))
+        return F.elu(self.layers[-1](x)).flatten(1)
+
+    def pass_through(self, inputs):
+        """Sets each normalisation to give back its input in inference mode (and nearly so on a
+        training batch): its running mean and variance to those of its convolution's outputs in
+        the network without normalisations over `inputs` (batches of planes), its shift and scale
+        to that mean and deviation. A plain network's weights loaded into this form then compute
+        what they did, and train on from there."""
+        count, sums, squares = 0, [0.0] * len(self.norms), [0.0] * len(self.norms)
+        with torch.no_grad():
+            for x in inputs:
+                count += x.shape[0] * x.shape[2] * x.shape[3]
+                for i, layer in enumerate(self.layers[:-1]):
+                    z = layer(x)
+                    sums[i] = sums[i] + z.double().sum((0, 2, 3))
+                    squares[i] = squares[i] + (z.double() ** 2).sum((0, 2, 3))
+                    x = F.elu(z)
+            for norm, total, square in zip(self.norms, sums, squares):
+                mean = total / count
+                variance = (square / count - mean * mean).clamp(min=0)
+                norm.running_mean.copy_(mean)
+                norm.running_var.copy_(variance)
+                norm.weight.copy_(torch.sqrt(variance + norm.eps))
+                norm.bias.copy_(mean)
+
+    def exported(self):
+        """The engine's policy network computing what this one computes in inference mode."""
+        net = PolicyNet(self.name).to(self.layers[0].weight.dtype)
+        with torch.no_grad():
+            for target, layer, norm in zip(net.layers, self.layers, self.norms):
+                weight, bias = folded(layer, norm)
+                target.weight.copy_(weight)
+                target.bias.copy_(bias)
+            net.layers[-1].weight.copy_(self.layers[-1].weight)
+            net.layers[-1].bias.copy_(self.layers[-1].bias)
+        return net
+
+
 def folded(layer, norm):
     """A layer's weights and biases with the normalisation that follows it folded in, computed
     in float64 so that folding adds no rounding of its own beyond the final float32."""
@@ -153,14 +211,21 @@ def make_network(name):
     return ValueNet() if name == "value" else PolicyNet(name)
 
 
-def make_training_network(name):
-    """The network the trainer updates: for the value network its normalised, two-headed form;
-    the policy networks train as they run."""
-    return TrainingValueNet() if name == "value" else PolicyNet(name)
+def make_training_network(name, normalised=True):
+    """The network the trainer updates: for the value network its normalised, three-headed form;
+    a policy network normalised (TrainingPolicyNet) or, with normalised false, as it runs."""
+    if name == "value":
+        return TrainingValueNet()
+    return TrainingPolicyNet(name) if normalised else PolicyNet(name)
+
+
+def is_normalised_policy_state(state):
+    """Whether a policy checkpoint's model state is of the normalised form (it has norms)."""
+    return any(key.startswith("norms.") for key in state)
 
 
 def network_to_export(net):
-    return net.exported() if isinstance(net, TrainingValueNet) else net
+    return net.exported() if isinstance(net, (TrainingValueNet, TrainingPolicyNet)) else net
 
 
 # Parameters a checkpoint may lack because it was saved before they existed; they keep the
@@ -170,10 +235,17 @@ ADDED_LATER = ("ownership_head.weight", "ownership_head.bias")
 
 def load_training_state(net, state):
     """Loads a checkpoint's model state into a network of make_training_network. A value network
-    saved before its ownership head existed loads whole but for that head, which starts fresh;
-    anything else missing or unknown raises. Returns the names of the parameters left fresh."""
+    saved before its ownership head existed loads whole but for that head, which starts fresh; a
+    plain policy network's state (an exported network, or a checkpoint of the plain form) loads
+    into the normalised form with its normalisations fresh, for TrainingPolicyNet.pass_through to
+    set; anything else missing or unknown raises. Returns the names of the entries left fresh."""
     missing, unexpected = net.load_state_dict(state, strict=False)
-    fresh = [name for name in missing if name in ADDED_LATER and isinstance(net, TrainingValueNet)]
+    if isinstance(net, TrainingValueNet):
+        fresh = [name for name in missing if name in ADDED_LATER]
+    elif isinstance(net, TrainingPolicyNet) and not is_normalised_policy_state(state):
+        fresh = [name for name in missing if name.startswith("norms.")]
+    else:
+        fresh = []
     if unexpected or len(fresh) != len(missing):
         raise RuntimeError(f"checkpoint does not fit the network: missing {missing}, unexpected {unexpected}")
     return fresh

@@ -1,5 +1,6 @@
 """The trainer's faults that nothing else would show: a fold that changes what the value network
-computes, arrays exported out of the engine's order or with the trainer-only heads among them,
+or a policy network computes, a plain policy network that computes otherwise once it goes on in
+the normalised form, arrays exported out of the engine's order or with the trainer-only heads among them,
 a checkpoint of the network before its ownership head that no longer loads or exports otherwise,
 record fields read from the wrong bytes, and inputs and targets mapped through different
 symmetries."""
@@ -87,6 +88,59 @@ class ValueExportTest(unittest.TestCase):
                 head.bias.add_(1.0)
             for before, after in zip(arrays, weight_arrays(models.network_to_export(net))):
                 np.testing.assert_array_equal(before, after)
+
+
+class RandomPlanes:
+    """Stands in for train.Batches where only random inputs are drawn (recalibrate)."""
+
+    def random(self, size):
+        return (torch.randint(0, 2, (size, 32, 19, 19)).double(),)
+
+
+class PolicyTrainingFormTest(unittest.TestCase):
+    def test_the_folded_network_computes_what_the_normalised_one_does_in_the_engine_order(self):
+        torch.manual_seed(5)
+        net = models.TrainingPolicyNet("policy_blas").double()
+        recalibrate(net, RandomPlanes(), 2, 16, False)
+        with torch.no_grad():
+            for norm in net.norms:
+                norm.weight.uniform_(0.3, 2.0)
+                norm.bias.uniform_(-0.5, 0.5)
+        net.eval()
+        x = torch.randint(0, 2, (8, 32, 19, 19)).double()
+        with torch.no_grad():
+            expected = net(x)
+            exported = models.network_to_export(net)
+            folded = exported(x)
+        self.assertIsInstance(exported, models.PolicyNet)
+        self.assertGreater(float(expected.std()), 1e-3, "the outputs should depend on the input")
+        np.testing.assert_allclose(folded.numpy(), expected.numpy(), rtol=0, atol=1e-9)
+        arrays = weight_arrays(exported)
+        self.assertEqual([a.size for a in arrays], [a.numel() for a in models.PolicyNet("policy_blas").arrays()])
+
+    def test_a_plain_network_goes_on_in_the_normalised_form_computing_what_it_did(self):
+        torch.manual_seed(6)
+        plain = models.PolicyNet("policy_blas").double().eval()
+        # Trained weights make activations far from normalised ones, growing through the layers.
+        with torch.no_grad():
+            for layer in plain.layers[:-1]:
+                layer.weight.mul_(1.5)
+                layer.bias.uniform_(-1.0, 1.0)
+        net = models.TrainingPolicyNet("policy_blas").double()
+        fresh = models.load_training_state(net, plain.state_dict())
+        self.assertTrue(fresh and all(name.startswith("norms.") for name in fresh))
+        net.pass_through(RandomPlanes().random(32)[0] for _ in range(4))
+        net.eval()
+        x = torch.randint(0, 2, (8, 32, 19, 19)).double()
+        with torch.no_grad():
+            expected = plain(x)
+            np.testing.assert_allclose(net(x).numpy(), expected.numpy(), rtol=0, atol=1e-9)
+            np.testing.assert_allclose(net.exported()(x).numpy(), expected.numpy(), rtol=0, atol=1e-9)
+        # A normalised checkpoint must be whole: one lacking a normalisation's entry is refused.
+        state = net.state_dict()
+        del state["norms.3.running_var"]
+        with self.assertRaises(RuntimeError):
+            models.load_training_state(models.TrainingPolicyNet("policy_blas"), state)
 
 
 class OldCheckpointTest(unittest.TestCase):

@@ -27,7 +27,8 @@ import torch.nn.functional as F
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import checkpoint_path, load_latest, save  # noqa: E402
-from models import load_training_state, make_training_network, optimizer_state_with  # noqa: E402
+from models import (is_normalised_policy_state, load_training_state, make_training_network,  # noqa: E402
+                    optimizer_state_with)
 from records import RecordSet, fits_in_memory  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -247,6 +248,8 @@ def main():
                              "records without the ownership never train it)")
     parser.add_argument("--checkpoint-seconds", type=float, default=300)
     parser.add_argument("--precision", choices=["bf16", "fp32"], default="bf16")
+    parser.add_argument("--form", choices=["normalised", "plain"], default="normalised",
+                        help="a policy network's training form: normalised, exported folded, or as it runs")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -264,10 +267,13 @@ def main():
         raise SystemExit(f"no {kind} records under {args.records}")
 
     torch.manual_seed(1)
-    net = make_training_network(args.network)
-    optimizer = torch.optim.Adam(net.parameters(), lr=args.lr)
     state = load_latest(args.checkpoints, args.network)
+    if not value and args.form == "plain" and state is not None and is_normalised_policy_state(state["model"]):
+        raise SystemExit(f"{args.network}: the checkpoint is of the normalised form, not the plain one")
+    net = make_training_network(args.network, args.form == "normalised")
+    optimizer = torch.optim.Adam(net.parameters(), lr=args.lr)
     positions, seconds_before, rng = 0, 0.0, np.random.default_rng(1)
+    fresh = []
     if state is not None:
         fresh = load_training_state(net, state["model"])
         if "optimizer" in state:
@@ -282,6 +288,10 @@ def main():
     held_out_batches = Batches(held_out, value, rng)
     # Its own generator: the prefetcher's thread alone draws from the training one.
     recalibration_batches = Batches(training, value, np.random.default_rng(2))
+    if any(name.startswith("norms.") for name in fresh):
+        # A plain policy network goes on in the normalised form computing what it did.
+        net.pass_through(recalibration_batches.random(args.batch)[0] for _ in range(RECALIBRATION_BATCHES))
+        print(f"{args.network}: the plain network's weights continue in the normalised form", flush=True)
     curve = pathlib.Path(args.checkpoints) / f"{args.network}_curve.csv"
     columns = CURVE_COLUMNS + (VALUE_CURVE_COLUMNS if value else [])
     if not curve.exists():
