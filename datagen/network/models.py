@@ -131,9 +131,7 @@ class TrainingValueNet(nn.Module):
         with torch.no_grad():
             for target, layer, norm in zip(list(net.layers) + [net.hidden], list(self.layers) + [self.hidden],
                                            list(self.norms) + [self.hidden_norm]):
-                weight, bias = folded(layer, norm)
-                target.weight.copy_(weight)
-                target.bias.copy_(bias)
+                fold_into(target, layer, norm)
             net.output.weight.copy_(self.output.weight)
             net.output.bias.copy_(self.output.bias)
         return net
@@ -173,8 +171,9 @@ class TrainingPolicyNet(nn.Module):
                 count += x.shape[0] * x.shape[2] * x.shape[3]
                 for i, layer in enumerate(self.layers[:-1]):
                     z = layer(x)
-                    sums[i] = sums[i] + z.double().sum((0, 2, 3))
-                    squares[i] = squares[i] + (z.double() ** 2).sum((0, 2, 3))
+                    wide = z.double()
+                    sums[i] = sums[i] + wide.sum((0, 2, 3))
+                    squares[i] = squares[i] + (wide * wide).sum((0, 2, 3))
                     x = F.elu(z)
             for norm, total, square in zip(self.norms, sums, squares):
                 mean = total / count
@@ -189,9 +188,7 @@ class TrainingPolicyNet(nn.Module):
         net = PolicyNet(self.name).to(self.layers[0].weight.dtype)
         with torch.no_grad():
             for target, layer, norm in zip(net.layers, self.layers, self.norms):
-                weight, bias = folded(layer, norm)
-                target.weight.copy_(weight)
-                target.bias.copy_(bias)
+                fold_into(target, layer, norm)
             net.layers[-1].weight.copy_(self.layers[-1].weight)
             net.layers[-1].bias.copy_(self.layers[-1].bias)
         return net
@@ -205,6 +202,13 @@ def folded(layer, norm):
     weight = layer.weight.double() * scale.reshape(shape)
     bias = (layer.bias.double() - norm.running_mean.double()) * scale + norm.bias.double()
     return weight.to(layer.weight.dtype), bias.to(layer.bias.dtype)
+
+
+def fold_into(target, layer, norm):
+    """Sets the engine layer `target` to `layer` with the normalisation after it folded in."""
+    weight, bias = folded(layer, norm)
+    target.weight.copy_(weight)
+    target.bias.copy_(bias)
 
 
 def make_network(name):

@@ -1,7 +1,7 @@
 """The trainer's faults that nothing else would show: a fold that changes what the value network
 or a policy network computes, a plain policy network that computes otherwise once it goes on in
-the normalised form, arrays exported out of the engine's order or with the trainer-only heads among them,
-a checkpoint of the network before its ownership head that no longer loads or exports otherwise,
+the normalised form, arrays exported out of the engine's order or with the trainer-only heads
+among them, a checkpoint of the network before its ownership head that no longer loads or exports otherwise,
 record fields read from the wrong bytes, and inputs and targets mapped through different
 symmetries."""
 
@@ -91,7 +91,7 @@ class ValueExportTest(unittest.TestCase):
 
 
 class RandomPlanes:
-    """Stands in for train.Batches where only random inputs are drawn (recalibrate)."""
+    """Stands in for train.Batches where only random inputs are drawn (recalibrate, pass_through)."""
 
     def random(self, size):
         return (torch.randint(0, 2, (size, 32, 19, 19)).double(),)

@@ -288,8 +288,9 @@ def main():
     held_out_batches = Batches(held_out, value, rng)
     # Its own generator: the prefetcher's thread alone draws from the training one.
     recalibration_batches = Batches(training, value, np.random.default_rng(2))
-    if any(name.startswith("norms.") for name in fresh):
-        # A plain policy network goes on in the normalised form computing what it did.
+    if fresh and not value:
+        # Only a plain policy network's normalisations load fresh: it goes on in the normalised
+        # form computing what it did.
         net.pass_through(recalibration_batches.random(args.batch)[0] for _ in range(RECALIBRATION_BATCHES))
         print(f"{args.network}: the plain network's weights continue in the normalised form", flush=True)
     curve = pathlib.Path(args.checkpoints) / f"{args.network}_curve.csv"
