@@ -39,12 +39,12 @@ def trained_value_net(seed):
     return net.eval()
 
 
-def write_value_records(path, planes, fields, ownership=None):
-    """A value record file: planes (n, 32, 361) of 0/1, fields (n, 3); of version 2, or with
-    ownership (n, 361) bytes of version 3, each record padded with three zero bytes to 1820."""
+def write_records(path, name, version, size, planes, fields, trailers=None):
+    """A record file: planes (n, 32, 361) of 0/1, each record's int32 fields, then its trailer
+    bytes if any."""
     header = bytearray(32)
-    header[:8] = b"VTKVALUE"
-    header[8:16] = np.array([2, 1456] if ownership is None else [3, 1820], "<u4").tobytes()
+    header[:8] = name
+    header[8:16] = np.array([version, size], "<u4").tobytes()
     header[16:24] = np.array([len(planes)], "<u8").tobytes()
     with open(path, "wb") as f:
         f.write(bytes(header))
@@ -53,8 +53,23 @@ def write_value_records(path, planes, fields, ownership=None):
             bits[: 32 * 361] = p.reshape(-1)
             f.write(np.packbits(bits, bitorder="little").tobytes())
             f.write(np.asarray(values, "<i4").tobytes())
-            if ownership is not None:
-                f.write(np.asarray(ownership[i], np.uint8).tobytes() + bytes(3))
+            if trailers is not None:
+                f.write(trailers[i])
+
+
+def write_value_records(path, planes, fields, ownership=None):
+    """A value record file: fields (n, 3); of version 2, or with ownership (n, 361) bytes of
+    version 3, each record padded with three zero bytes to 1820."""
+    if ownership is None:
+        write_records(path, b"VTKVALUE", 2, 1456, planes, fields)
+    else:
+        write_records(path, b"VTKVALUE", 3, 1820, planes, fields,
+                      [np.asarray(o, np.uint8).tobytes() + bytes(3) for o in ownership])
+
+
+def write_policy_records(path, planes, fields):
+    """A policy record file: fields (n, 3), the move played and the two after it."""
+    write_records(path, b"VTKPOLIC", 1, 1456, planes, fields)
 
 
 def old_value_state(net):

@@ -15,9 +15,11 @@ checkpoint and appended to <checkpoints>/<network>_curve.csv."""
 
 import argparse
 import math
+import multiprocessing
 import pathlib
 import queue
 import sys
+import tempfile
 import threading
 import time
 
@@ -29,6 +31,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import checkpoint_path, load_latest, save  # noqa: E402
 from models import (is_normalised_policy_state, load_training_state, make_training_network,  # noqa: E402
                     optimizer_state_with)
+from processes import LocalGroup, ProcessGroup  # noqa: E402
 from records import RecordSet, fits_in_memory  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -235,7 +238,10 @@ def main():
     parser.add_argument("--records", required=True)
     parser.add_argument("--checkpoints", required=True)
     parser.add_argument("--seconds", type=float, required=True, help="training time of this run")
-    parser.add_argument("--threads", type=int, default=6)
+    parser.add_argument("--threads", type=int, default=6, help="threads in all, shared among the processes")
+    parser.add_argument("--processes", type=int, default=1,
+                        help="training processes (processes.py), each with its share of the threads and of "
+                             "every batch")
     parser.add_argument("--batch", type=int, default=256)
     parser.add_argument("--lr", type=float, help="base learning rate [1e-3]")
     parser.add_argument("--schedule", choices=["steps", "cosine"],
@@ -251,8 +257,10 @@ def main():
     parser.add_argument("--form", choices=["normalised", "plain"], default="normalised",
                         help="a policy network's training form: normalised, exported folded, or as it runs")
     args = parser.parse_args()
+    if args.processes < 1 or args.threads < args.processes or args.batch % args.processes:
+        raise SystemExit(f"{args.processes} processes need at least as many threads ({args.threads}) "
+                         f"and a batch they divide ({args.batch})")
 
-    torch.set_num_threads(args.threads)
     value = args.network == "value"
     if args.lr is None:
         args.lr = 1e-3
@@ -265,7 +273,36 @@ def main():
     held_out = RecordSet(held_out_files, in_memory)
     if training.count == 0 or held_out.count == 0:
         raise SystemExit(f"no {kind} records under {args.records}")
+    if args.processes == 1:
+        train(args, training, held_out, in_memory, LocalGroup())
+        return
 
+    # The others are forked before this process has run any of torch's threads, and read the
+    # records it holds without copying them.
+    with tempfile.TemporaryDirectory() as folder:
+        init_file = pathlib.Path(folder) / "group"
+        fork = multiprocessing.get_context("fork")
+        others = [fork.Process(target=train_in_group, args=(args, training, held_out, in_memory, rank, init_file),
+                               daemon=True) for rank in range(1, args.processes)]
+        for process in others:
+            process.start()
+        train(args, training, held_out, in_memory, ProcessGroup(0, args.processes, init_file))
+        for process in others:
+            process.join()
+    failed = [p.exitcode for p in others if p.exitcode != 0]
+    if failed:
+        raise SystemExit(f"{len(failed)} of the training processes failed")
+
+
+def train_in_group(args, training, held_out, in_memory, rank, init_file):
+    train(args, training, held_out, in_memory, ProcessGroup(rank, args.processes, init_file))
+
+
+def train(args, training, held_out, in_memory, group):
+    """The run of one training process; rank 0 alone measures, reports and writes checkpoints."""
+    lead = group.rank == 0
+    torch.set_num_threads(args.threads // group.size + (group.rank < args.threads % group.size))
+    value = args.network == "value"
     torch.manual_seed(1)
     state = load_latest(args.checkpoints, args.network)
     if not value and args.form == "plain" and state is not None and is_normalised_policy_state(state["model"]):
@@ -282,7 +319,11 @@ def main():
         seconds_before = state["seconds"]
         if "rng" in state:
             rng.bit_generator.state = state["rng"]
-        print(f"{args.network}: resuming after {positions} positions, {seconds_before:.0f} s", flush=True)
+        if lead:
+            print(f"{args.network}: resuming after {positions} positions, {seconds_before:.0f} s", flush=True)
+    if not lead:
+        # Each process draws batches of its own, and other ones after every resumption.
+        rng = np.random.default_rng([1, group.rank, positions])
     autocast = args.precision == "bf16"
     batches = Batches(training, value, rng)
     held_out_batches = Batches(held_out, value, rng)
@@ -292,24 +333,29 @@ def main():
         # Only a plain policy network's normalisations load fresh: it goes on in the normalised
         # form computing what it did.
         net.pass_through(recalibration_batches.random(args.batch)[0] for _ in range(RECALIBRATION_BATCHES))
-        print(f"{args.network}: the plain network's weights continue in the normalised form", flush=True)
+        if lead:
+            print(f"{args.network}: the plain network's weights continue in the normalised form", flush=True)
+    group.share(net)
     curve = pathlib.Path(args.checkpoints) / f"{args.network}_curve.csv"
     columns = CURVE_COLUMNS + (VALUE_CURVE_COLUMNS if value else [])
-    if not curve.exists():
+    if lead and not curve.exists():
         curve.parent.mkdir(parents=True, exist_ok=True)
         curve.write_text(",".join(columns) + "\n")
-    else:
+    elif lead:
         # A curve begun before a column was added keeps the columns of its header.
         columns = curve.read_text().split("\n", 1)[0].split(",")
-    print(f"{args.network}: {training.count} training and {held_out.count} held-out records, "
-          f"{args.threads} threads, batch {args.batch}, {args.precision}, learning rate {args.lr:g} "
-          f"({args.schedule}, warm-up {args.warmup_steps} steps), records "
-          f"{'in memory' if in_memory else 'mapped'}"
-          + (f", move weight {args.move_weight:g}, ownership weight {args.ownership_weight:g}"
-             + ("" if training.has_ownership else " (the records carry no ownership)") if value else ""),
-          flush=True)
+    if lead:
+        print(f"{args.network}: {training.count} training and {held_out.count} held-out records, "
+              f"{args.threads} threads" + (f" in {group.size} processes" if group.size > 1 else "")
+              + f", batch {args.batch}, {args.precision}, learning rate {args.lr:g} "
+              f"({args.schedule}, warm-up {args.warmup_steps} steps), records "
+              f"{'in memory' if in_memory else 'mapped'}"
+              + (f", move weight {args.move_weight:g}, ownership weight {args.ownership_weight:g}"
+                 + ("" if training.has_ownership else " (the records carry no ownership)") if value else ""),
+              flush=True)
 
-    prefetcher = Prefetcher(batches, args.batch)
+    prefetcher = Prefetcher(batches, args.batch // group.size)
+    params = list(net.parameters())
     start = time.time()
     last_checkpoint = start
     losses = []
@@ -343,35 +389,51 @@ def main():
               f"{name} {figure:.4f} on {count}{detail}", flush=True)
         losses.clear()
 
-    while time.time() - start < args.seconds:
-        rate = learning_rate(args.lr, args.schedule, positions, steps, args.warmup_steps,
-                             (time.time() - start) / args.seconds)
-        for group in optimizer.param_groups:
-            group["lr"] = rate
+    def shared_checkpoint():
+        spread = group.weights_spread(net)
+        if lead:
+            if spread != 0:
+                print(f"{args.network}: the processes' weights had drifted apart ({spread:.3g})", flush=True)
+            checkpoint()
+        # The recalibrated statistics, and the weights should they have drifted.
+        group.share(net)
+
+    while True:
         x, target, moves, _, ownership = prefetcher.next()
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
             loss, out, *_ = loss_of(net, x, target, moves, value, args.move_weight, ownership,
                                     args.ownership_weight)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
+        # Rank 0's clock decides the rate, the checkpoints and the end for all the processes.
+        now = time.time()
+        loss_sum, fraction, due = group.average(params, [
+            float(loss), (now - start) / args.seconds if lead else 0.0,
+            float(now - last_checkpoint >= args.checkpoint_seconds) if lead else 0.0])
+        rate = learning_rate(args.lr, args.schedule, positions, steps, args.warmup_steps, fraction)
+        for optimizer_group in optimizer.param_groups:
+            optimizer_group["lr"] = rate
         optimizer.step()
         steps += 1
         positions += args.batch
         window_positions += args.batch
-        losses.append(float(loss))
-        now = time.time()
-        if now - window_start >= 60:
+        losses.append(loss_sum / group.size)
+        if fraction >= 1:
+            break
+        if lead and now - window_start >= 60:
             # The spread of the win chances over a batch: a value network whose output no longer
             # depends on its input shows 0 here long before its loss says anything.
             spread = f", spread {float(out.detach().float().std()):.4f}" if value else ""
             print(f"{args.network}: {window_positions / (now - window_start):.0f} positions/s, "
                   f"loss {np.mean(losses[-50:]):.4f}{spread}, learning rate {rate:.3g}", flush=True)
             window_start, window_positions = now, 0
-        if now - last_checkpoint >= args.checkpoint_seconds:
-            checkpoint()
+        if due:
+            shared_checkpoint()
             last_checkpoint = time.time()
-    checkpoint()
-    print(f"{args.network}: checkpoint {checkpoint_path(args.checkpoints, args.network)}", flush=True)
+    shared_checkpoint()
+    if lead:
+        print(f"{args.network}: checkpoint {checkpoint_path(args.checkpoints, args.network)}", flush=True)
+    group.close()
 
 
 if __name__ == "__main__":
