@@ -14,10 +14,13 @@ the ownership head's mean cross-entropy per point) are measured on the held-out 
 checkpoint and appended to <checkpoints>/<network>_curve.csv."""
 
 import argparse
+import ctypes
 import math
 import multiprocessing
+import os
 import pathlib
 import queue
+import signal
 import sys
 import tempfile
 import threading
@@ -43,6 +46,8 @@ VALUE_BANDS = [(30, 80), (80, 150), (150, 10**9)]
 DECAY_FLOOR = 0.05
 # Training batches whose statistics become the normalisations' at every checkpoint.
 RECALIBRATION_BATCHES = 64
+# prctl's option that signals a process when its parent ends.
+PR_SET_PDEATHSIG = 1
 
 
 def record_files(records, kind, held_out):
@@ -282,8 +287,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         init_file = pathlib.Path(folder) / "group"
         fork = multiprocessing.get_context("fork")
-        others = [fork.Process(target=train_in_group, args=(args, training, held_out, in_memory, rank, init_file),
-                               daemon=True) for rank in range(1, args.processes)]
+        others = [fork.Process(target=train_in_group, daemon=True,
+                               args=(args, training, held_out, in_memory, rank, init_file, os.getpid()))
+                  for rank in range(1, args.processes)]
         for process in others:
             process.start()
         train(args, training, held_out, in_memory, ProcessGroup(0, args.processes, init_file))
@@ -294,7 +300,12 @@ def main():
         raise SystemExit(f"{len(failed)} of the training processes failed")
 
 
-def train_in_group(args, training, held_out, in_memory, rank, init_file):
+def train_in_group(args, training, held_out, in_memory, rank, init_file, parent):
+    # Dies with the first process however that ends: an orphan would keep the records' memory
+    # while it waited out the group's time limit.
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    if os.getppid() != parent:
+        return
     train(args, training, held_out, in_memory, ProcessGroup(rank, args.processes, init_file))
 
 
