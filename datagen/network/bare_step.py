@@ -16,6 +16,7 @@ import torch
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from models import POINTS, make_training_network  # noqa: E402
+from processes import threads_of  # noqa: E402
 from train import loss_of  # noqa: E402
 
 # The trainer's default weight of the value network's move head.
@@ -69,7 +70,7 @@ def main():
                 share = batch // args.processes
                 processes = [fork.Process(target=timed_steps, args=(
                     args, form, precision, share,
-                    args.threads // args.processes + (rank < args.threads % args.processes), results))
+                    threads_of(rank, args.threads, args.processes), results))
                     for rank in range(args.processes)]
                 for p in processes:
                     p.start()

@@ -15,6 +15,11 @@ import torch.distributed as dist
 WAIT = datetime.timedelta(minutes=20)
 
 
+def threads_of(rank, threads, size):
+    """The threads of process `rank` when `size` processes share `threads`."""
+    return threads // size + (rank < threads % size)
+
+
 class LocalGroup:
     """The group of a run in one process: nothing to share."""
 

@@ -34,7 +34,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import checkpoint_path, load_latest, save  # noqa: E402
 from models import (is_normalised_policy_state, load_training_state, make_training_network,  # noqa: E402
                     optimizer_state_with)
-from processes import LocalGroup, ProcessGroup  # noqa: E402
+from processes import LocalGroup, ProcessGroup, threads_of  # noqa: E402
 from records import RecordSet, fits_in_memory  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -312,7 +312,7 @@ def train_in_group(args, training, held_out, in_memory, rank, init_file, parent)
 def train(args, training, held_out, in_memory, group):
     """The run of one training process; rank 0 alone measures, reports and writes checkpoints."""
     lead = group.rank == 0
-    torch.set_num_threads(args.threads // group.size + (group.rank < args.threads % group.size))
+    torch.set_num_threads(threads_of(group.rank, args.threads, group.size))
     value = args.network == "value"
     torch.manual_seed(1)
     state = load_latest(args.checkpoints, args.network)
@@ -340,12 +340,11 @@ def train(args, training, held_out, in_memory, group):
     held_out_batches = Batches(held_out, value, rng)
     # Its own generator: the prefetcher's thread alone draws from the training one.
     recalibration_batches = Batches(training, value, np.random.default_rng(2))
-    if fresh and not value:
+    if fresh and not value and lead:
         # Only a plain policy network's normalisations load fresh: it goes on in the normalised
-        # form computing what it did.
+        # form computing what it did (the other processes take its statistics below).
         net.pass_through(recalibration_batches.random(args.batch)[0] for _ in range(RECALIBRATION_BATCHES))
-        if lead:
-            print(f"{args.network}: the plain network's weights continue in the normalised form", flush=True)
+        print(f"{args.network}: the plain network's weights continue in the normalised form", flush=True)
     group.share(net)
     curve = pathlib.Path(args.checkpoints) / f"{args.network}_curve.csv"
     columns = CURVE_COLUMNS + (VALUE_CURVE_COLUMNS if value else [])
