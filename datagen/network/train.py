@@ -14,6 +14,7 @@ the ownership head's mean cross-entropy per point) are measured on the held-out 
 checkpoint and appended to <checkpoints>/<network>_curve.csv."""
 
 import argparse
+import contextlib
 import ctypes
 import math
 import multiprocessing
@@ -312,7 +313,17 @@ def train_in_group(args, training, held_out, in_memory, rank, init_file, parent)
 def train(args, training, held_out, in_memory, group):
     """The run of one training process; rank 0 alone measures, reports and writes checkpoints."""
     lead = group.rank == 0
-    torch.set_num_threads(threads_of(group.rank, args.threads, group.size))
+    own_threads = threads_of(group.rank, args.threads, group.size)
+    torch.set_num_threads(own_threads)
+
+    @contextlib.contextmanager
+    def every_thread():
+        # What the first process does alone (the others wait on it) runs on the threads of all.
+        torch.set_num_threads(args.threads)
+        try:
+            yield
+        finally:
+            torch.set_num_threads(own_threads)
     value = args.network == "value"
     torch.manual_seed(1)
     state = load_latest(args.checkpoints, args.network)
@@ -343,7 +354,8 @@ def train(args, training, held_out, in_memory, group):
     if fresh and not value and lead:
         # Only a plain policy network's normalisations load fresh: it goes on in the normalised
         # form computing what it did (the other processes take its statistics below).
-        net.pass_through(recalibration_batches.random(args.batch)[0] for _ in range(RECALIBRATION_BATCHES))
+        with every_thread():
+            net.pass_through(recalibration_batches.random(args.batch)[0] for _ in range(RECALIBRATION_BATCHES))
         print(f"{args.network}: the plain network's weights continue in the normalised form", flush=True)
     group.share(net)
     curve = pathlib.Path(args.checkpoints) / f"{args.network}_curve.csv"
@@ -404,7 +416,8 @@ def train(args, training, held_out, in_memory, group):
         if lead:
             if spread != 0:
                 print(f"{args.network}: the processes' weights had drifted apart ({spread:.3g})", flush=True)
-            checkpoint()
+            with every_thread():
+                checkpoint()
         # The recalibrated statistics, and the weights should they have drifted.
         group.share(net)
 
