@@ -111,11 +111,10 @@ def main():
         f.write(f"last_bias {float(arrays[-1][-1])!r}\n")
         f.write(f"positions_seen {seen}\n")
     if args.stage and not args.initial:
-        # The value network's optimiser state is small enough to carry; a policy network's is
-        # rebuilt by the warm-up of the next run.
-        carried = {key: state[key] for key in ("model", "positions", "seconds", "rng") if key in state}
-        if args.network == "value" and "optimizer" in state:
-            carried["optimizer"] = state["optimizer"]
+        # The optimiser's state goes with the weights, so that the next run goes on with Adam's
+        # moments rather than a warm-up, and so does a campaign's plan of the learning rate.
+        carried = {key: state[key] for key in ("model", "optimizer", "positions", "seconds", "rng", "campaign")
+                   if key in state}
         save(args.stage, args.network, carried)
     print(f"{args.network}: {weights.size} floats, first weight {arrays[0][0]:.9g}, "
           f"last bias {arrays[-1][-1]:.9g}, {len(entries)} reference entries, {seen} positions seen")

@@ -6,7 +6,9 @@ boards stop scaling at a few threads (14 threads trained a policy network only t
 use what one process leaves idle."""
 
 import datetime
+import pathlib
 
+import numpy as np
 import torch
 import torch.distributed as dist
 
@@ -18,6 +20,17 @@ WAIT = datetime.timedelta(minutes=20)
 def threads_of(rank, threads, size):
     """The threads of process `rank` when `size` processes share `threads`."""
     return threads // size + (rank < threads % size)
+
+
+def cores_of(rank, threads, size, cores):
+    """The cores of process `rank`, its threads' share of `cores` (sorted), when there is a core
+    for every thread; otherwise all of them. Every step waits for the slowest process, and
+    processes left to wander over the cores often ran two to a core for a while."""
+    cores = sorted(cores)
+    if len(cores) < threads or size == 1:
+        return cores
+    first = sum(threads_of(r, threads, size) for r in range(rank))
+    return cores[first:first + threads_of(rank, threads, size)]
 
 
 class LocalGroup:
@@ -40,26 +53,57 @@ class LocalGroup:
 
 class ProcessGroup:
     """This process's place among `size` training processes, joined through `init_file` (a path
-    that does not exist yet, the same for all of them)."""
+    that does not exist yet, the same for all of them, in a folder of their own: the gradients
+    are exchanged through a file beside it, best in memory, such as under /dev/shm)."""
 
     def __init__(self, rank, size, init_file):
         self.rank, self.size = rank, size
+        self.exchange_file = pathlib.Path(init_file).with_name(pathlib.Path(init_file).name + ".gradients")
+        self.slots = None
         dist.init_process_group("gloo", init_method=f"file://{init_file}", rank=rank, world_size=size,
                                 timeout=WAIT)
 
     def average(self, params, values):
         """Replaces the gradients of `params` by their mean over the processes, and returns the
         sums over the processes of `values` (floats: a loss to average, or what rank 0 alone
-        decides, such as the time, with the others giving 0), in the same exchange."""
-        grads = [p.grad.reshape(-1) for p in params]
-        flat = torch.cat(grads + [torch.tensor(values, dtype=grads[0].dtype)])
-        dist.all_reduce(flat)
+        decides, such as the time, with the others giving 0), in the same exchange.
+
+        Each process writes its gradients into a slot of a shared file, sums one share of the
+        vector over all the slots, and reads back the whole sum: an all-reduce through the
+        network stack took a quarter of every step in 13 processes. Every process reads the same
+        sums, so the weights stay equal."""
+        length = sum(p.numel() for p in params) + len(values)
+        if self.slots is None or self.slots.shape[1] != length:
+            self.slots = self._map_slots(length)
+        own = self.slots[self.rank]
         offset = 0
         for p in params:
             n = p.numel()
-            p.grad.copy_(flat[offset:offset + n].view_as(p.grad)).div_(self.size)
+            own[offset:offset + n].copy_(p.grad.reshape(-1))
             offset += n
-        return flat[offset:].tolist()
+        own[offset:] = torch.tensor(values, dtype=own.dtype)
+        dist.barrier()
+        share = -(-length // self.size)
+        first, last = self.rank * share, min(length, (self.rank + 1) * share)
+        if first < last:
+            torch.sum(self.slots[:self.size, first:last], 0, out=self.slots[self.size, first:last])
+        dist.barrier()
+        total = self.slots[self.size]
+        offset = 0
+        for p in params:
+            n = p.numel()
+            p.grad.copy_(total[offset:offset + n].view_as(p.grad)).div_(self.size)
+            offset += n
+        return total[offset:].tolist()
+
+    def _map_slots(self, length):
+        """A slot of `length` floats for each process and one for the sums, in the shared file
+        that rank 0 makes."""
+        shape = (self.size + 1, length)
+        if self.rank == 0:
+            np.memmap(self.exchange_file, np.float32, "w+", shape=shape).flush()
+        dist.barrier()
+        return torch.from_numpy(np.memmap(self.exchange_file, np.float32, "r+", shape=shape))
 
     def share(self, net):
         """Gives every process rank 0's weights and normalisation statistics."""

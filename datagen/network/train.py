@@ -16,6 +16,7 @@ checkpoint and appended to <checkpoints>/<network>_curve.csv."""
 import argparse
 import contextlib
 import ctypes
+import gc
 import math
 import multiprocessing
 import os
@@ -35,7 +36,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from checkpoints import checkpoint_path, load_latest, save  # noqa: E402
 from models import (is_normalised_policy_state, load_training_state, make_training_network,  # noqa: E402
                     optimizer_state_with)
-from processes import LocalGroup, ProcessGroup, threads_of  # noqa: E402
+from processes import LocalGroup, ProcessGroup, cores_of, threads_of  # noqa: E402
 from records import RecordSet, fits_in_memory  # noqa: E402
 import symmetry  # noqa: E402
 
@@ -43,12 +44,19 @@ HELD_OUT_POSITIONS = 16384
 VALUE_HELD_OUT_FROM_MOVE = 30
 # Bands of moves played before the position, [first, last): the value network's figures by band.
 VALUE_BANDS = [(30, 80), (80, 150), (150, 10**9)]
-# Cosine decay ends at this fraction of the base rate.
+# Cosine and campaign decays end at this fraction of the base rate.
 DECAY_FLOOR = 0.05
+# Positions over which a campaign's rate rises to its base.
+DEFAULT_CAMPAIGN_WARMUP = 200_000
 # Training batches whose statistics become the normalisations' at every checkpoint.
 RECALIBRATION_BATCHES = 64
+# Steps between collections of Python's garbage, taken by all the processes at once.
+GC_STEPS = 100
 # prctl's option that signals a process when its parent ends.
 PR_SET_PDEATHSIG = 1
+# mallopt's options: the size from which blocks are mapped afresh, and the free space at the
+# top of the heap that is kept rather than given back to the system.
+M_TRIM_THRESHOLD, M_MMAP_THRESHOLD = -1, -3
 
 
 def record_files(records, kind, held_out):
@@ -58,16 +66,54 @@ def record_files(records, kind, held_out):
     return [str(p) for p in sorted(root.glob(f"*/nettune_{kind}.bin")) if p.parent.name != "held-out"]
 
 
-def learning_rate(base, schedule, positions, steps, warmup_steps, run_fraction):
+def learning_rate(base, schedule, positions, steps, warmup_steps, run_fraction, plan=None):
     """A linear warm-up over the run's first steps (the optimiser's state is rebuilt there when a
     run starts from weights alone), then either steps down by a factor of 3 after every four
-    million positions seen ("steps"), or a cosine decay over the run's time to DECAY_FLOOR of the
-    base ("cosine"): a run planned by the clock ends at a low rate whenever it stops."""
+    million positions seen ("steps"), a cosine decay over the run's time to DECAY_FLOOR of the
+    base ("cosine"): a run planned by the clock ends at a low rate whenever it stops, or the
+    campaign's plan (campaign_rate) at the positions seen ("campaign")."""
     warm = min(1.0, (steps + 1) / warmup_steps) if warmup_steps > 0 else 1.0
+    if schedule == "campaign":
+        return warm * campaign_rate(plan, positions)
     if schedule == "cosine":
         f = min(max(run_fraction, 0.0), 1.0)
         return base * warm * (DECAY_FLOOR + (1 - DECAY_FLOOR) * 0.5 * (1 + math.cos(math.pi * f)))
     return base * warm / (3 ** (positions // 4_000_000))
+
+
+def campaign_rate(plan, positions):
+    """The rate of a campaign of several runs after `positions` seen in all: a linear rise over
+    the plan's first `warmup` positions from its `start` to its `base`, then a linear decay to
+    DECAY_FLOOR of the base at `start + total`, and that floor after. It depends on the positions
+    alone, so that runs stopped and resumed anywhere take the rates of one run, and the rate rises
+    once in the campaign rather than at every run."""
+    done = positions - plan["start"]
+    if done < plan["warmup"]:
+        return plan["base"] * max(done, 0) / plan["warmup"]
+    f = min((done - plan["warmup"]) / max(plan["total"] - plan["warmup"], 1), 1.0)
+    return plan["base"] * (1 - (1 - DECAY_FLOOR) * f)
+
+
+def campaign_plan(stored, args, positions):
+    """The campaign's plan: the one the checkpoint carries, which no later run may change, or
+    one begun at `positions` from the command line."""
+    asked = {"base": args.lr, "total": args.campaign_positions, "warmup": args.campaign_warmup}
+    if stored is not None:
+        changed = [k for k, v in asked.items() if v is not None and v != stored[k]]
+        if changed:
+            raise SystemExit(f"the campaign's plan was fixed at its start ({stored}); "
+                             f"{', '.join(changed)} cannot change")
+        return stored
+    if args.schedule != "campaign":
+        return None
+    if args.campaign_positions is None:
+        raise SystemExit("a campaign begins with --campaign-positions, the positions it plans to train")
+    plan = {"start": positions, "base": args.lr if args.lr is not None else 1e-3,
+            "total": args.campaign_positions,
+            "warmup": args.campaign_warmup if args.campaign_warmup is not None else DEFAULT_CAMPAIGN_WARMUP}
+    if not 0 < plan["warmup"] < plan["total"]:
+        raise SystemExit(f"a campaign's warm-up ({plan['warmup']}) lies inside its positions ({plan['total']})")
+    return plan
 
 
 class Batches:
@@ -233,9 +279,10 @@ def held_out_figure(net, batches, value, autocast):
     return figures["mse_all"], count, figures
 
 
-CURVE_COLUMNS = ["positions", "training_seconds", "training_loss", "held_out", "held_out_positions"]
+CURVE_COLUMNS = ["positions", "training_seconds", "training_loss", "held_out", "held_out_positions",
+                 "learning_rate"]
 VALUE_CURVE_COLUMNS = ["winner_all", "mse_30_79", "winner_30_79", "mse_80_149", "winner_80_149",
-                       "mse_150_", "winner_150_", "move_top1", "learning_rate", "ownership_bce"]
+                       "mse_150_", "winner_150_", "move_top1", "ownership_bce"]
 
 
 def main():
@@ -250,9 +297,15 @@ def main():
                              "every batch")
     parser.add_argument("--batch", type=int, default=256)
     parser.add_argument("--lr", type=float, help="base learning rate [1e-3]")
-    parser.add_argument("--schedule", choices=["steps", "cosine"],
-                        help="learning-rate plan [value: cosine over the run, policy: steps]")
-    parser.add_argument("--warmup-steps", type=int, default=500)
+    parser.add_argument("--schedule", choices=["steps", "cosine", "campaign"],
+                        help="learning-rate plan [the campaign's if the checkpoint carries one; otherwise "
+                             "value: cosine over the run, policy: steps]")
+    parser.add_argument("--warmup-steps", type=int, default=500,
+                        help="steps of a run's warm-up; in a campaign only where the optimiser's state is rebuilt")
+    parser.add_argument("--campaign-positions", type=int,
+                        help="positions a campaign begun by this run plans to train in all its runs")
+    parser.add_argument("--campaign-warmup", type=int,
+                        help=f"positions of a campaign's warm-up [{DEFAULT_CAMPAIGN_WARMUP}]")
     parser.add_argument("--move-weight", type=float, default=0.25,
                         help="weight of the value network's move head in its loss (0: not trained)")
     parser.add_argument("--ownership-weight", type=float, default=1.0,
@@ -267,11 +320,12 @@ def main():
         raise SystemExit(f"{args.processes} processes need at least as many threads ({args.threads}) "
                          f"and a batch they divide ({args.batch})")
 
+    # The passes' tensors of a few megabytes were mapped and given back at every step: thousands
+    # of page faults a step in each process, at moments of their own. The heap keeps them.
+    libc = ctypes.CDLL("libc.so.6")
+    libc.mallopt(M_MMAP_THRESHOLD, 32 << 20)
+    libc.mallopt(M_TRIM_THRESHOLD, 1 << 30)
     value = args.network == "value"
-    if args.lr is None:
-        args.lr = 1e-3
-    if args.schedule is None:
-        args.schedule = "cosine" if value else "steps"
     kind = "value" if value else "policy"
     training_files, held_out_files = record_files(args.records, kind, False), record_files(args.records, kind, True)
     in_memory = fits_in_memory(training_files + held_out_files)
@@ -285,7 +339,9 @@ def main():
 
     # The others are forked before this process has run any of torch's threads, and read the
     # records it holds without copying them.
-    with tempfile.TemporaryDirectory() as folder:
+    # The gradients go through a file in this folder at every step: in memory where it can be.
+    shared_memory = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    with tempfile.TemporaryDirectory(dir=shared_memory) as folder:
         init_file = pathlib.Path(folder) / "group"
         fork = multiprocessing.get_context("fork")
         others = [fork.Process(target=train_in_group, daemon=True,
@@ -314,42 +370,59 @@ def train(args, training, held_out, in_memory, group):
     """The run of one training process; rank 0 alone measures, reports and writes checkpoints."""
     lead = group.rank == 0
     own_threads = threads_of(group.rank, args.threads, group.size)
+    all_cores = os.sched_getaffinity(0)
+    own_cores = cores_of(group.rank, args.threads, group.size, all_cores)
+    # Threads started later (the prefetcher's, the exchange's) take the process's cores.
+    os.sched_setaffinity(0, own_cores)
     torch.set_num_threads(own_threads)
 
     @contextlib.contextmanager
     def every_thread():
-        # What the first process does alone (the others wait on it) runs on the threads of all.
+        # What the first process does alone (the others wait on it) runs on the threads and
+        # cores of all.
+        os.sched_setaffinity(0, all_cores)
         torch.set_num_threads(args.threads)
         try:
             yield
         finally:
             torch.set_num_threads(own_threads)
+            os.sched_setaffinity(0, own_cores)
     value = args.network == "value"
     torch.manual_seed(1)
     state = load_latest(args.checkpoints, args.network)
     if not value and args.form == "plain" and state is not None and is_normalised_policy_state(state["model"]):
         raise SystemExit(f"{args.network}: the checkpoint is of the normalised form, not the plain one")
     net = make_training_network(args.network, args.form == "normalised")
-    optimizer = torch.optim.Adam(net.parameters(), lr=args.lr)
+    optimizer = torch.optim.Adam(net.parameters(), lr=1e-3)  # every step sets its rate
     positions, seconds_before, rng = 0, 0.0, np.random.default_rng(1)
     fresh = []
+    optimizer_resumed = False
     if state is not None:
         fresh = load_training_state(net, state["model"])
         if "optimizer" in state:
             optimizer.load_state_dict(optimizer_state_with(state["optimizer"], net, fresh))
+            optimizer_resumed = True
         positions = state["positions"]
         seconds_before = state["seconds"]
         if "rng" in state:
             rng.bit_generator.state = state["rng"]
         if lead:
             print(f"{args.network}: resuming after {positions} positions, {seconds_before:.0f} s", flush=True)
+    plan = campaign_plan(state.get("campaign") if state is not None else None, args, positions)
+    if args.schedule is None:
+        args.schedule = "campaign" if plan is not None else "cosine" if value else "steps"
+    if args.lr is None:
+        args.lr = plan["base"] if plan is not None else 1e-3
+    # A campaign's plan warms the rate up once; a run warms it again only for a rebuilt optimiser.
+    warmup_steps = 0 if args.schedule == "campaign" and optimizer_resumed else args.warmup_steps
     if not lead:
         # Each process draws batches of its own, and other ones after every resumption.
         rng = np.random.default_rng([1, group.rank, positions])
     autocast = args.precision == "bf16"
     batches = Batches(training, value, rng)
     held_out_batches = Batches(held_out, value, rng)
-    # Its own generator: the prefetcher's thread alone draws from the training one.
+    # Its own generator: only the training batches (read by the prefetcher's thread, where there
+    # is one) draw from the training one.
     recalibration_batches = Batches(training, value, np.random.default_rng(2))
     if fresh and not value and lead:
         # Only a plain policy network's normalisations load fresh: it goes on in the normalised
@@ -370,13 +443,19 @@ def train(args, training, held_out, in_memory, group):
         print(f"{args.network}: {training.count} training and {held_out.count} held-out records, "
               f"{args.threads} threads" + (f" in {group.size} processes" if group.size > 1 else "")
               + f", batch {args.batch}, {args.precision}, learning rate {args.lr:g} "
-              f"({args.schedule}, warm-up {args.warmup_steps} steps), records "
+              f"({args.schedule}" + (f" from {plan['start']} to {plan['start'] + plan['total']} positions, "
+                                     f"warm-up {plan['warmup']} positions" if args.schedule == "campaign" else "")
+              + f", warm-up {warmup_steps} steps), records "
               f"{'in memory' if in_memory else 'mapped'}"
               + (f", move weight {args.move_weight:g}, ownership weight {args.ownership_weight:g}"
                  + ("" if training.has_ownership else " (the records carry no ownership)") if value else ""),
               flush=True)
 
-    prefetcher = Prefetcher(batches, args.batch // group.size)
+    # Records in memory are read in a few milliseconds; a thread of its own for them took time
+    # from the passes at moments that differed between the processes, and every step waits for
+    # the slowest.
+    share = args.batch // group.size
+    next_batch = Prefetcher(batches, share).next if not in_memory else lambda: batches.random(share)
     params = list(net.parameters())
     start = time.time()
     last_checkpoint = start
@@ -397,7 +476,7 @@ def train(args, training, held_out, in_memory, group):
             f.write(",".join(str(row.get(c, "")) for c in columns) + "\n")
         save(args.checkpoints, args.network, {
             "model": net.state_dict(), "optimizer": optimizer.state_dict(), "positions": positions,
-            "seconds": elapsed, "rng": rng.bit_generator.state})
+            "seconds": elapsed, "rng": rng.bit_generator.state, **({"campaign": plan} if plan else {})})
         if value:
             bands = ", ".join(f"{band} {figures['mse_' + band]:.4f}/{100 * figures['winner_' + band]:.1f}%"
                               for band in ("30_79", "80_149", "150_"))
@@ -421,23 +500,43 @@ def train(args, training, held_out, in_memory, group):
         # The recalibrated statistics, and the weights should they have drifted.
         group.share(net)
 
+    # Where a step's time goes, over the report's minute: waiting for the batch, the forward and
+    # backward passes, the exchange of gradients (with the wait for the slowest process), the update;
+    # and each process's passes, since every step waits for the slowest.
+    parts, process_passes, slowest_passes = np.zeros(4), np.zeros(group.size), 0.0
+    # The collector would pause each process at steps of its own; all of them collect at the
+    # same steps instead.
+    gc.collect()
+    gc.disable()
     while True:
-        x, target, moves, _, ownership = prefetcher.next()
+        marks = [time.perf_counter()]
+        x, target, moves, _, ownership = next_batch()
+        marks.append(time.perf_counter())
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=autocast):
             loss, out, *_ = loss_of(net, x, target, moves, value, args.move_weight, ownership,
                                     args.ownership_weight)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
+        marks.append(time.perf_counter())
         # Rank 0's clock decides the rate, the checkpoints and the end for all the processes.
         now = time.time()
-        loss_sum, fraction, due = group.average(params, [
+        own_passes = np.zeros(group.size)
+        own_passes[group.rank] = marks[2] - marks[1]
+        loss_sum, fraction, due, *passes = group.average(params, [
             float(loss), (now - start) / args.seconds if lead else 0.0,
-            float(now - last_checkpoint >= args.checkpoint_seconds) if lead else 0.0])
-        rate = learning_rate(args.lr, args.schedule, positions, steps, args.warmup_steps, fraction)
+            float(now - last_checkpoint >= args.checkpoint_seconds) if lead else 0.0, *own_passes])
+        marks.append(time.perf_counter())
+        process_passes += passes
+        slowest_passes += max(passes)
+        rate = learning_rate(args.lr, args.schedule, positions, steps, warmup_steps, fraction, plan)
         for optimizer_group in optimizer.param_groups:
             optimizer_group["lr"] = rate
         optimizer.step()
+        marks.append(time.perf_counter())
+        parts += np.diff(marks)
         steps += 1
+        if steps % GC_STEPS == 0:
+            gc.collect()
         positions += args.batch
         window_positions += args.batch
         losses.append(loss_sum / group.size)
@@ -447,9 +546,18 @@ def train(args, training, held_out, in_memory, group):
             # The spread of the win chances over a batch: a value network whose output no longer
             # depends on its input shows 0 here long before its loss says anything.
             spread = f", spread {float(out.detach().float().std()):.4f}" if value else ""
+            window_steps = window_positions // args.batch
+            shares = ", ".join(f"{name} {1000 * t / window_steps:.0f}"
+                               for name, t in zip(("batch", "passes", "exchange", "update"), parts))
+            if group.size > 1:
+                shares += (f"; passes of the processes {1000 * process_passes.min() / window_steps:.0f}-"
+                           f"{1000 * process_passes.max() / window_steps:.0f}, "
+                           f"of the slowest each step {1000 * slowest_passes / window_steps:.0f}")
             print(f"{args.network}: {window_positions / (now - window_start):.0f} positions/s, "
-                  f"loss {np.mean(losses[-50:]):.4f}{spread}, learning rate {rate:.3g}", flush=True)
+                  f"loss {np.mean(losses[-50:]):.4f}{spread}, learning rate {rate:.3g}; ms a step: {shares}",
+                  flush=True)
             window_start, window_positions = now, 0
+            parts[:], process_passes[:], slowest_passes = 0, 0, 0.0
         if due:
             shared_checkpoint()
             last_checkpoint = time.time()
