@@ -120,7 +120,7 @@ void gtp_time_left(GameState& game, int id, const std::string& command) {
     }
     const std::optional<int> color = GameState::color_from_text(color_word);
     if (!color) {
-        gtp_fail_printf(id, "Color in time adjust not understood.\n");
+        gtp_fail_printf(id, "Color in time adjust not understood.");
         return;
     }
     game.set_time_left(*color, *centis, *stones);

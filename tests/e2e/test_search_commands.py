@@ -103,9 +103,7 @@ class SearchCommands(unittest.TestCase):
         self.assertEqual(engine.answer(), "? syntax not understood\n")
         self.assertEqual(engine.answer(), "? syntax error\n")
         self.assertEqual(engine.answer(), "?7 syntax error\n")
-        # That failure text ends in a line feed of its own: three in all.
         self.assertEqual(engine.answer(), "? Color in time adjust not understood.\n")
-        self.assertEqual(engine.answer(), "")
         self.assertEqual(engine.answer(), "? syntax not understood\n")
         self.assertEqual(engine.answer(), "? syntax not understood\n")
         engine.close()

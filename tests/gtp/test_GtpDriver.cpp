@@ -84,6 +84,9 @@ const LineCase LINE_CASES[] = {
     {"known_command playx", "= false\n\n"},
     {"known_command", "? syntax not understood\n\n"},
     {"known_command ", "? syntax not understood\n\n"},
+    // A failure text ends with the answer's one empty line, never with a line feed of its own.
+    {"time_left x 10 0", "? Color in time adjust not understood.\n\n"},
+    {"4 time_left purple 10 0", "?4 Color in time adjust not understood.\n\n"},
     {"list_commands", "= " + LIST + "\n\n"},
     {"9 list_commands", "=9 " + LIST + "\n\n"},
 };

@@ -114,8 +114,9 @@ TEST_F(SearchCommands, TimeLeftReachesTheColoursClock) {
     game.new_game(9, 7.5f);
     EXPECT_EQ(answer_of(gtp_time_left, game, "time_left b 60 0"), "= \n\n");
     EXPECT_EQ(game.clock.remaining[BLACK], 6000);
+    // The answer ends with one empty line like every other, or a client falls a line behind.
     EXPECT_EQ(answer_of(gtp_time_left, game, "time_left x 60 0"),
-              "? Color in time adjust not understood.\n\n\n");
+              "? Color in time adjust not understood.\n\n");
     // Numbers are whole words: nothing reaches the clock from a word that is only partly one.
     for (const char* line : {"time_left b 30 0x", "time_left b 30.5 0", "time_left b 30x 0",
                              "time_left b 30", "time_left b"}) {
