@@ -3,9 +3,10 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
-InputReader::InputReader(int fd) : m_fd(fd) {}
+InputReader::InputReader(int fd, std::size_t max_line) : m_fd(fd), m_max_line(max_line) {}
 
 bool InputReader::fill_buffer() {
     while (true) {
@@ -22,22 +23,31 @@ bool InputReader::fill_buffer() {
     }
 }
 
-bool InputReader::read_line(std::string& line) {
+InputReader::LineRead InputReader::read_line(std::string& line) {
     line.clear();
     bool got_any = false;
+    bool too_long = false;
     while (true) {
         if (m_begin == m_end && !fill_buffer()) {
-            return got_any;
+            if (!got_any) {
+                return LineRead::END;
+            }
+            return too_long ? LineRead::TOO_LONG : LineRead::LINE;
         }
         got_any = true;
-        for (std::size_t i = m_begin; i < m_end; ++i) {
-            if (m_buffer[i] == '\n') {
-                line.append(m_buffer.data() + m_begin, i - m_begin);
-                m_begin = i + 1;
-                return true;
-            }
+        const char* const start = m_buffer.data() + m_begin;
+        const char* const end = m_buffer.data() + m_end;
+        const char* const feed = std::find(start, end, '\n');
+        const auto count = static_cast<std::size_t>(feed - start);
+        const std::size_t room = m_max_line - line.size();
+        if (count > room) {
+            too_long = true;
         }
-        line.append(m_buffer.data() + m_begin, m_end - m_begin);
+        line.append(start, std::min(count, room));
+        if (feed != end) {
+            m_begin += count + 1;
+            return too_long ? LineRead::TOO_LONG : LineRead::LINE;
+        }
         m_begin = m_end;
     }
 }

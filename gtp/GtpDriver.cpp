@@ -103,4 +103,8 @@ void run_command(GameState& game, std::string line) {
     gtp_fail_printf(id, "unknown command");
 }
 
+void refuse_too_long(const std::string& start) {
+    gtp_fail_printf(split_id(clean_line(start)).id, "line too long");
+}
+
 }  // namespace GtpDriver

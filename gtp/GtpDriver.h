@@ -28,4 +28,8 @@ inline constexpr std::array<std::string_view, 31> command_names = {
 // line or "#"). "quit" and "exit" end the process with exit code 0. Main thread only.
 void run_command(GameState& game, std::string line);
 
+// Answers a line that was longer than the input limit, of which `start` is what was kept, with
+// a failure (with the line's id, if it began with one). Nothing of the line is executed.
+void refuse_too_long(const std::string& start);
+
 }  // namespace GtpDriver

@@ -62,11 +62,16 @@ int main(int argc, char* argv[]) {
             game->display_state();
             std::fputs("Vantok: ", stdout);
         }
-        if (!input.read_line(line)) {
+        const InputReader::LineRead read = input.read_line(line);
+        if (read == InputReader::LineRead::END) {
             break;
         }
         log_input(line);
-        GtpDriver::run_command(*game, line);
+        if (read == InputReader::LineRead::TOO_LONG) {
+            GtpDriver::refuse_too_long(line);
+        } else {
+            GtpDriver::run_command(*game, line);
+        }
         reopen_log_file();
     }
     return 0;

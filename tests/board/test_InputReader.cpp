@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr InputReader::LineRead LINE = InputReader::LineRead::LINE;
+constexpr InputReader::LineRead TOO_LONG = InputReader::LineRead::TOO_LONG;
+constexpr InputReader::LineRead END = InputReader::LineRead::END;
+
 class Pipe {
 public:
     Pipe() {
@@ -53,16 +57,16 @@ TEST(InputReader, SplitsLinesAndKeepsALastLineWithoutLineFeed) {
     pipe.close_write();
     InputReader reader(pipe.read_end());
     std::string line;
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, "name\r");
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, "");
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, "version");
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, "\tlast");
-    EXPECT_FALSE(reader.read_line(line));
-    EXPECT_FALSE(reader.read_line(line));
+    EXPECT_EQ(reader.read_line(line), END);
+    EXPECT_EQ(reader.read_line(line), END);
 }
 
 TEST(InputReader, ReadsLinesLongerThanItsBuffer) {
@@ -78,11 +82,50 @@ TEST(InputReader, ReadsLinesLongerThanItsBuffer) {
     pipe.close_write();
     InputReader reader(pipe.read_end());
     std::string line;
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, long_line);
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, "end");
-    EXPECT_FALSE(reader.read_line(line));
+    EXPECT_EQ(reader.read_line(line), END);
+}
+
+// A line past the limit is read through to its line feed and keeps only its start, however
+// many reads it spans; the lines after it are read as if it had been short.
+TEST(InputReader, ReadsThroughALineLongerThanTheLimitKeepingOnlyItsStart) {
+    constexpr std::size_t LIMIT = 100;
+    struct Case {
+        std::string line;
+        InputReader::LineRead read;
+    };
+    const Case cases[] = {
+        {std::string(LIMIT, 'a'), LINE},
+        {std::string(LIMIT + 1, 'b'), TOO_LONG},
+        {"12 play b " + std::string(50000, 'c'), TOO_LONG},  // spans many reads
+        {"", LINE},
+        {"name", LINE},
+    };
+    std::string input;
+    for (const Case& c : cases) {
+        input += c.line + "\n";
+    }
+    input += std::string(LIMIT + 5, 'd');  // a last line without a line feed
+    Pipe pipe;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pipe.write(input);
+        ::_exit(0);
+    }
+    pipe.close_write();
+    InputReader reader(pipe.read_end(), LIMIT);
+    std::string line;
+    for (const Case& c : cases) {
+        EXPECT_EQ(reader.read_line(line), c.read) << c.line.substr(0, 20);
+        EXPECT_EQ(line, c.line.substr(0, LIMIT));
+    }
+    EXPECT_EQ(reader.read_line(line), TOO_LONG);
+    EXPECT_EQ(line, std::string(LIMIT, 'd'));
+    EXPECT_EQ(reader.read_line(line), END);
 }
 
 TEST(InputReader, WaitingInputIncludesWhatIsAlreadyBuffered) {
@@ -95,11 +138,11 @@ TEST(InputReader, WaitingInputIncludesWhatIsAlreadyBuffered) {
     pipe.write("genmove b\nname\n");
     EXPECT_TRUE(reader.input_waiting());
     std::string line;
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, "genmove b");
     EXPECT_TRUE(reader.input_waiting());
     EXPECT_TRUE(reader.input_waiting());  // asking consumes nothing
-    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_EQ(reader.read_line(line), LINE);
     EXPECT_EQ(line, "name");
     EXPECT_FALSE(reader.input_waiting());
 
@@ -113,7 +156,7 @@ TEST(InputReader, EndOfInputCountsAsWaitingSoThatTheReaderFindsIt) {
     pipe.close_write();
     EXPECT_TRUE(reader.input_waiting());
     std::string line;
-    EXPECT_FALSE(reader.read_line(line));
+    EXPECT_EQ(reader.read_line(line), END);
 }
 
 TEST(InputReader, ClosedDescriptorCountsAsWaiting) {
@@ -122,7 +165,7 @@ TEST(InputReader, ClosedDescriptorCountsAsWaiting) {
     pipe.close_read();
     EXPECT_TRUE(reader.input_waiting());
     std::string line;
-    EXPECT_FALSE(reader.read_line(line));
+    EXPECT_EQ(reader.read_line(line), END);
 }
 
 // command_waiting works on the process's own standard input, so the check runs in a child
@@ -144,20 +187,20 @@ int check_command_waiting_on_standard_input() {
         return 13;
     }
     std::string line;
-    if (!standard_input().read_line(line) || line != "play b d4") {
+    if (standard_input().read_line(line) != InputReader::LineRead::LINE || line != "play b d4") {
         return 14;
     }
     if (!command_waiting()) {
         return 15;  // the second line was read ahead and must still count
     }
-    if (!standard_input().read_line(line) || line != "genmove w") {
+    if (standard_input().read_line(line) != InputReader::LineRead::LINE || line != "genmove w") {
         return 16;
     }
     if (command_waiting()) {
         return 17;
     }
     ::close(fds[1]);
-    if (!command_waiting() || standard_input().read_line(line)) {
+    if (!command_waiting() || standard_input().read_line(line) != InputReader::LineRead::END) {
         return 18;
     }
     return 0;

@@ -44,6 +44,16 @@ class ProtocolTranscript(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(out, b"= Vantok\n\n? unknown command\n\n=3 0.11.0\n\n")
 
+    def test_line_past_the_limit_is_refused_and_the_next_one_runs(self):
+        # The limit is 1 MiB: a long line below it is still a command.
+        long_word = b"x" * (2 << 20)
+        code, out, _ = run(["--gtp"], b"known_command " + b"y" * 500000 + b"\n"
+                                      b"play b " + long_word + b"\n7 name " + long_word + b"\n"
+                                      b"name\n" + long_word)
+        self.assertEqual(code, 0)
+        self.assertEqual(out, b"= false\n\n? line too long\n\n?7 line too long\n\n= Vantok\n\n"
+                              b"? line too long\n\n")
+
     def test_control_bytes_and_case_are_cleaned(self):
         code, out, _ = run(["--gtp"], b"\x01\x02\r\nNAME\r\nKNOWN_COMMAND\tKOMI\n"
                                       b"goodbye\n4name\n")

@@ -99,6 +99,24 @@ TEST_P(RunCommand, WritesTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, RunCommand, ::testing::ValuesIn(LINE_CASES));
 
+// Of a line past the input limit only its start is kept: enough for the id, never executed.
+TEST(RefuseTooLong, AnswersAFailureWithTheLinesId) {
+    const struct {
+        const char* start;
+        const char* answer;
+    } cases[] = {
+        {"play b xxxx", "? line too long\n\n"},
+        {"12 play b xxxx", "?12 line too long\n\n"},
+        {"quit", "? line too long\n\n"},
+        {"\x01\x02", "? line too long\n\n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        GtpDriver::refuse_too_long(c.start);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.answer) << c.start;
+    }
+}
+
 TEST(CommandNames, HoldThirtyOneDistinctNames) {
     const auto& names = GtpDriver::command_names;
     ASSERT_EQ(names.size(), 31u);
