@@ -1,5 +1,6 @@
 // Handicap placement: star points, the grid of empty 3x3 areas, and stones chosen by search.
 #include <algorithm>
+#include <cstdint>
 
 #include "board/GameState.h"
 #include "search/UCTTree.h"
@@ -10,6 +11,10 @@ constexpr int MIN_FIXED_STONES = 2;
 constexpr int MAX_FIXED_STONES = 9;
 // Below this size the star points are too close to the edge and to each other.
 constexpr int MIN_FIXED_BOARD = 7;
+// The most time, in centiseconds, that all the searched stones of a free handicap take
+// together: where they stand matters little next to the stones' number, and a large handicap
+// must not take minutes.
+constexpr int32_t SEARCHED_STONES_CENTIS = 300;
 
 // The star line counted from 0: the third line on small boards, the fourth from 13x13 on.
 int star_line(int size) {
@@ -100,9 +105,16 @@ void GameState::place_free_handicap(int n) {
     int placed = place_fixed_handicap(fixed) ? fixed : 0;
     placed += place_grid_handicap(n - placed);
     // The engine chooses the rest as black's best moves, each search seeing the stones so far.
+    // The searches share one budget, at most one move's, so the time does not grow with their
+    // number; each takes an equal part of what the earlier ones left.
+    clock.set_board_size(board_size);
+    const int32_t shared = std::min(clock.move_budget(BLACK), SEARCHED_STONES_CENTIS);
+    const ClockStamp start;
     for (; placed < n; placed++) {
+        const int32_t spent = ClockStamp::centis_between(start, ClockStamp());
+        const int32_t share = std::max(shared - spent, 0) / (n - placed);
         UCTTree search(*this);
-        const int move = search.search_move(BLACK, MOVE_AVOID_PASS);
+        const int move = search.search_move(BLACK, MOVE_AVOID_PASS, share);
         // A pass or a resignation is no stone: the handicap ends with what stands.
         if (move == PASS || move == RESIGN) {
             break;

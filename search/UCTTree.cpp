@@ -90,12 +90,12 @@ bool UCTTree::keep_simulating() const {
     return running.load() && playouts.load() < max_playouts;
 }
 
-int UCTTree::search_move(int color, int flags) {
+int UCTTree::search_move(int color, int flags, int32_t budget_limit) {
     state.clock.start(color);
     set_side_to_move(state, color);
     const ClockStamp start;
     state.clock.set_board_size(state.get_board_size());
-    const int32_t budget = state.clock.move_budget(color);
+    const int32_t budget = std::min(state.clock.move_budget(color), budget_limit);
     search_start = start;
     search_budget = budget;
     // Each also keeps the longest pass seen, for the simulations' evaluations.

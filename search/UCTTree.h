@@ -36,14 +36,14 @@ public:
     UCTTree(const UCTTree&) = delete;
     UCTTree& operator=(const UCTTree&) = delete;
 
-    // Searches for `color` within its clock's budget and the playout limit; `color` becomes the
-    // side to move of the game (with the position hash updated to match). Returns a vertex, PASS
-    // or RESIGN. A library move is returned at once while the game is young. The budget bounds
-    // the whole move: the root's evaluation takes no further symmetry, and no simulation starts
-    // a network evaluation, that would end past it, so a device too slow for it gives a move
-    // from what there was time for (the root takes one symmetry of each network whatever the
-    // time).
-    int search_move(int color, int flags);
+    // Searches for `color` within its clock's budget, cut to `budget_limit` centiseconds, and
+    // the playout limit; `color` becomes the side to move of the game (with the position hash
+    // updated to match). Returns a vertex, PASS or RESIGN. A library move is returned at once
+    // while the game is young. The budget bounds the whole move: the root's evaluation takes
+    // no further symmetry, and no simulation starts a network evaluation, that would end past
+    // it, so a device too slow for it gives a move from what there was time for (the root
+    // takes one symmetry of each network whatever the time).
+    int search_move(int color, int flags, int32_t budget_limit = INT32_MAX);
     // Searches for the side to move until command_waiting reports input; no clock, no move.
     void ponder();
 

@@ -260,6 +260,19 @@ TEST_F(FreeHandicapSearch, CapsTheCountAtHalfTheBoard) {
     expect_handicap_start(game, 12);
 }
 
+// However many stones the searches choose, together they take no more of black's clock than
+// one move's budget and a little for each search's fixed work.
+TEST_F(FreeHandicapSearch, SearchedStonesShareOneMovesBudget) {
+    Settings::max_playouts = 0;  // only the clock ends the searches
+    GameState game = new_game(9);
+    game.set_time_control(2000, 0, 0, 0);  // about a second a move on 9x9
+    const int32_t one_move = game.clock.move_budget(BLACK);
+    ASSERT_GT(one_move, 50);
+    game.place_free_handicap(40);  // the nine star points, then 31 searched stones
+    expect_handicap_start(game, 40);
+    EXPECT_LE(2000 - game.clock.remaining[BLACK], 2 * one_move);
+}
+
 TEST_F(FreeHandicapSearch, ASearchThatGivesUpPlacesNoStone) {
     // Black cannot win against this komi, so once enough moves have been played for the
     // resignation rule (a third of the board) its searches resign instead of choosing a point.
