@@ -8,6 +8,7 @@
 #include "gtp/GtpCommands.h"
 #include "gtp/GtpOutput.h"
 #include "gtp/Settings.h"
+#include "gtp/TerminalPrompt.h"
 #include "network/Network.h"
 #include "playout/Playout.h"
 #include "search/UCTTree.h"
@@ -43,13 +44,16 @@ int search_move(GameState& game, int color, int flags) {
 }
 
 // Searches on the opponent's time until the next command arrives, unless the game is over by
-// resignation or pondering is off.
+// resignation or pondering is off. A person at the terminal gets the board and the prompt
+// before it, and no report after it: that would come after their next command, before its
+// answer.
 void ponder_unless_resigned(GameState& game) {
     if (!Settings::ponder || game.get_last_move() == RESIGN) {
         return;
     }
+    TerminalPrompt::show(game);
     UCTTree tree(game);
-    tree.ponder();
+    tree.ponder(!TerminalPrompt::enabled());
 }
 
 // genmove and kgs-genmove_cleanup: the cleanup variant forgets earlier passes and avoids passing

@@ -13,6 +13,7 @@
 #include "gtp/Options.h"
 #include "gtp/SelfTest.h"
 #include "gtp/Settings.h"
+#include "gtp/TerminalPrompt.h"
 #include "network/Network.h"
 #include "playout/PlayoutPatternTable.h"
 #include "playout/PriorWeights.h"
@@ -56,13 +57,13 @@ int main(int argc, char* argv[]) {
 
     InputReader& input = standard_input();
     std::string line;
+    if (!gtp_mode) {
+        TerminalPrompt::enable();
+    }
     while (true) {
-        if (!gtp_mode) {
-            // The board and the clocks come before the prompt.
-            game->display_state();
-            std::fputs("Vantok: ", stdout);
-        }
+        TerminalPrompt::show(*game);
         const InputReader::LineRead read = input.read_line(line);
+        TerminalPrompt::line_read();
         if (read == InputReader::LineRead::END) {
             break;
         }

@@ -194,7 +194,7 @@ void UCTTree::search_until_stopped(int32_t budget, ClockStamp start, bool try_ve
     }
 }
 
-void UCTTree::ponder() {
+void UCTTree::ponder(bool report) {
     OwnershipStats::get_instance().reset();
     Playout::mc_owner(state, FIRST_ESTIMATE_PLAYOUTS);
 
@@ -208,6 +208,9 @@ void UCTTree::ponder() {
         } while (!command_waiting());
     });
 
+    if (!report) {
+        return;
+    }
     log_printf("\n");
     print_child_stats();
     log_printf("\n%lld visits, %d nodes\n\n", static_cast<long long>(root.visits.load()),

@@ -45,7 +45,8 @@ public:
     // takes one symmetry of each network whatever the time).
     int search_move(int color, int flags, int32_t budget_limit = INT32_MAX);
     // Searches for the side to move until command_waiting reports input; no clock, no move.
-    void ponder();
+    // Prints the statistics of what it searched at the end unless `report` is false.
+    void ponder(bool report = true);
 
     // One simulation from `node`, whose position `position` is; plays on `position` down the
     // descent. Returns the record of the leaf's playout as backed up. Any thread.

@@ -1,7 +1,12 @@
 """The command loop over pipes: answers byte for byte, ending, the prompt, the log file."""
 import os
+import queue
+import re
+import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -70,6 +75,86 @@ class InteractiveUse(unittest.TestCase):
 
     def test_prompt_even_when_input_is_empty(self):
         self.assertEqual(run([], b"")[:2], (0, b"Vantok: "))
+
+
+# The board that the terminal shows before the prompt, and the closing line of a ponder's report.
+BOARD = re.compile(rb"Passes: \d+ .*\nHash: [0-9A-F]+ Ko-Hash: [0-9A-F]+\n", re.S)
+PONDER_END = re.compile(rb"\n\d+ visits, \d+ nodes\n\n")
+# Far beyond the moment the engine writes the prompt: the move itself has a clock of two
+# seconds for the rest of the game, and the prompt follows it at once.
+PROMPT_TIMEOUT = 120
+
+
+class PonderingAtTheTerminal(unittest.TestCase):
+    """A person at the terminal, with pondering on: standard error and standard output in one
+    stream, as the terminal shows them."""
+
+    def setUp(self):
+        self.process = subprocess.Popen([vantok_e2e.VANTOK, "--nobook", "-t", "1"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT)
+        self.output = b""
+        self.chunks = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            chunk = self.process.stdout.read1(65536)
+            self.chunks.put(chunk)
+            if not chunk:
+                return
+
+    def tearDown(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdin.close()
+        self.process.stdout.close()
+
+    def send(self, text):
+        self.process.stdin.write(text)
+        self.process.stdin.flush()
+
+    def read_through(self, pattern):
+        """What the terminal shows up to the end of the next match of the pattern; fails when
+        that does not come in time."""
+        deadline = time.monotonic() + PROMPT_TIMEOUT
+        while (found := re.search(pattern, self.output)) is None:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                self.fail("waited for %r after %r" % (pattern, self.output[-400:]))
+            try:
+                chunk = self.chunks.get(timeout=left)
+            except queue.Empty:
+                continue
+            if not chunk:
+                self.fail("output ended waiting for %r after %r" % (pattern, self.output[-400:]))
+            self.output += chunk
+        shown, self.output = self.output[:found.end()], self.output[found.end():]
+        return shown
+
+    def test_board_and_prompt_follow_the_engines_move_while_it_ponders(self):
+        self.send(b"boardsize 9\ntime_left b 2 0\ngenmove b\n")
+        self.read_through(rb"= ([A-HJ]\d|pass)\n\n")
+        # Nothing more is typed: the engine ponders, and the person sees the new position.
+        after_move = self.read_through(rb"Vantok: ")
+        self.assertRegex(after_move, BOARD)
+        self.assertNotRegex(after_move, PONDER_END)
+        self.send(b"name\n")
+        # The answer comes right after the command, and then the next board and prompt.
+        after_command = self.read_through(rb"Vantok: ")
+        self.assertTrue(after_command.startswith(b"= Vantok\n\n"), after_command)
+        self.assertNotRegex(after_command, PONDER_END)
+        self.assertRegex(after_command, BOARD)
+
+    def test_the_prompt_shows_once_after_a_clock_report_that_ponders(self):
+        self.send(b"time_left w 60 0\n")
+        shown = self.read_through(rb"= \n\n") + self.read_through(rb"Vantok: ")
+        self.send(b"version\n")
+        shown += self.read_through(rb"Vantok: ")
+        self.assertEqual(shown.count(b"Vantok: "), 3)
+        self.assertNotRegex(shown, PONDER_END)
+        self.assertRegex(shown, rb"Vantok: = \n\n(.|\n)*Vantok: = 0\.11\.0\n\n(.|\n)*Vantok: $")
 
 
 class LogFile(unittest.TestCase):
