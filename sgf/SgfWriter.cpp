@@ -105,9 +105,11 @@ std::string game_to_text(const GameState& game, int engine_color) {
         }
     }
 
+    // Only a game that ended has a result: the score of a game in progress would be a guess,
+    // and a reader would take it for the outcome.
     if (resigned) {
         header += copy.get_to_move() == WHITE ? "RE[W+Resign]" : "RE[B+Resign]";
-    } else {
+    } else if (copy.get_passes() >= 2) {
         // Dead stones are taken off by playouts first; black ahead when positive.
         const float score = copy.final_score(nullptr, true);
         if (score > 0) {

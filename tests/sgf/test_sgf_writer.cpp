@@ -74,7 +74,8 @@ TEST(SgfWriter, EmptyGame) {
     ASSERT_EQ(lines.size(), 3u);
     // The date is the day of writing: ten characters, year-month-day.
     const std::string start = "(;GM[1]FF[4]RU[Chinese]DT[";
-    const std::string rest = "]SZ[19]KM[7.5]PB[Vantok 0.11.0]PW[Human]RE[W+7.5]";
+    // A game that has not ended has no result.
+    const std::string rest = "]SZ[19]KM[7.5]PB[Vantok 0.11.0]PW[Human]";
     ASSERT_EQ(lines[0].size(), start.size() + 10 + rest.size()) << lines[0];
     EXPECT_TRUE(lines[0].starts_with(start)) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(rest)) << lines[0];
@@ -87,13 +88,47 @@ TEST(SgfWriter, EmptyGame) {
 }
 
 TEST(SgfWriter, PlayersAndResultByScore) {
-    const std::string as_white = SgfWriter::game_to_text(new_game(9, 0.0f), WHITE);
+    GameState even = new_game(9, 0.0f);
+    play(even, {"b pass", "w pass"});
+    const std::string as_white = SgfWriter::game_to_text(even, WHITE);
     EXPECT_NE(lines_of(as_white)[0].find("KM[0.0]PW[Vantok 0.11.0]PB[Human]RE[W+0.0]"),
               std::string::npos)
         << as_white;
-    const std::string black_ahead = SgfWriter::game_to_text(new_game(9, -5.5f), BLACK);
+    GameState reverse_komi = new_game(9, -5.5f);
+    play(reverse_komi, {"b pass", "w pass"});
+    const std::string black_ahead = SgfWriter::game_to_text(reverse_komi, BLACK);
     EXPECT_EQ(header_property(black_ahead, "RE"), "RE[B+5.5]");
     EXPECT_EQ(header_property(black_ahead, "KM"), "KM[-5.5]");
+}
+
+// Only a game that has ended has a result: the score of a game in progress is a guess (on a
+// nearly empty board one run's dead-stone playouts call a lone stone dead, the next alive).
+TEST(SgfWriter, AGameInProgressHasNoResult) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> moves;
+        int handicap;
+    };
+    for (const Case& c : {Case{"no move", {}, 0}, Case{"one stone", {"b q16"}, 0},
+                          Case{"handicap before the first move", {}, 4},
+                          Case{"one pass", {"b q16", "w pass"}, 0},
+                          Case{"two passes, then a stone", {"b pass", "w pass", "b q16"}, 0},
+                          Case{"passes undone", {"b q16", "w pass", "b pass"}, 0}}) {
+        GameState game = new_game(19, 7.5f);
+        if (c.handicap > 0) {
+            ASSERT_TRUE(game.place_fixed_handicap(c.handicap)) << c.what;
+        }
+        play(game, c.moves);
+        if (std::string(c.what) == "passes undone") {
+            ASSERT_TRUE(game.step_back());
+        }
+        const std::string text = SgfWriter::game_to_text(game, BLACK);
+        EXPECT_EQ(text.find("RE["), std::string::npos) << c.what << "\n" << text;
+    }
+    GameState ended = new_game(19, 7.5f);
+    play(ended, {"b q16", "w pass", "b pass"});
+    const std::string text = SgfWriter::game_to_text(ended, BLACK);
+    EXPECT_TRUE(header_property(text, "RE").starts_with("RE[")) << text;
 }
 
 TEST(SgfWriter, MovesTenToALine) {
@@ -115,7 +150,7 @@ TEST(SgfWriter, StartPositionStones) {
     const GameState handicap = game_from_record("GM[1]SZ[19]HA[3]AB[pd][dd][dp])");
     const std::string text = SgfWriter::game_to_text(handicap, BLACK);
     const auto lines = lines_of(text);
-    EXPECT_NE(lines[0].find("PW[Human]HA[3]RE["), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("PW[Human]HA[3]")) << lines[0];
     EXPECT_EQ(lines[1], "AB[dp][dd][pd]");
     // White stones of the start position are written too, and read back the same.
     const GameState setup = game_from_record("GM[1]SZ[9]AB[cc][gg]AW[ee])");
