@@ -1,6 +1,9 @@
 // The GTP commands for handicap stones and SGF game records.
+#include <climits>
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,6 @@ void answer_stone_list(const GameState& game, int id) {
 
 // Fewer handicap stones than this are no handicap.
 constexpr int MIN_FREE_STONES = 2;
-// A move number that cannot be read: every move of any ordinary record.
-constexpr int ALL_MOVES = 999;
 
 }  // namespace
 
@@ -106,19 +107,27 @@ void gtp_loadsgf(GameState& game, int id, const std::string& command) {
         gtp_fail_printf(id, "Missing filename.");
         return;
     }
-    // The number of the first move that is not played, as GTP counts moves.
-    int move = ALL_MOVES;
-    if (!(words >> move)) {
-        move = ALL_MOVES;
+    // The number of the first move that is not played, as GTP counts moves; without one, and
+    // for 0 and below, every move of the main line is played.
+    unsigned moves_played = UINT_MAX;
+    std::string number;
+    if (words >> number) {
+        std::istringstream word(number);
+        const std::optional<std::int64_t> move = read_whole<std::int64_t>(word);
+        if (!move) {
+            gtp_fail_printf(id, "syntax not understood");
+            return;
+        }
+        if (*move >= 1 && *move <= std::int64_t{UINT_MAX}) {
+            moves_played = static_cast<unsigned>(*move - 1);
+        }
     }
     try {
         SgfNode record;
         // Only the replay needs the record's positions, and only its start: a long record then
         // costs memory in proportion to its length.
         record.load_file(file_name, 0, false);
-        // Wide enough for any int; 0 and below play every move, as the largest count does.
-        GameState loaded =
-            record.replay_main_line(static_cast<unsigned>(std::int64_t{move} - 1));
+        GameState loaded = record.replay_main_line(moves_played);
         // A record carries no clock: the one the controller set stays, started afresh for the
         // new position as a new game's clock is.
         loaded.clock = game.clock;

@@ -74,10 +74,36 @@ TEST_F(RecordCommandTest, TheNumberNamesTheFirstMoveNotPlayed) {
                           Case{" 3", "C3 D4 E5 F6 G7"}, Case{" 4", "C3 D4 E5 F6 G7"},
                           Case{" 99", "C3 D4 E3 E5 F6 G7"}, Case{" 0", "C3 D4 E3 E5 F6 G7"},
                           Case{" -2147483648", "C3 D4 E3 E5 F6 G7"},
-                          Case{" many", "C3 D4 E3 E5 F6 G7"}}) {
+                          Case{" 99999999999", "C3 D4 E3 E5 F6 G7"}}) {
         ASSERT_EQ(answer("loadsgf " + path + c.number), OK) << c.number;
         EXPECT_EQ(game.stone_list_text(), c.stones) << c.number;
     }
+}
+
+TEST_F(RecordCommandTest, AMoveNumberIsAWholeNumber) {
+    const std::string path = write_file("game.sgf", RECORD);
+    ASSERT_EQ(answer("play b d4"), OK);
+    const std::uint64_t hash = game.hash;
+    for (const char* number : {"1e12", "5x", "3.7", "abc", "many", "0x10", "-", "2,5",
+                               "99999999999999999999"}) {
+        EXPECT_EQ(answer("loadsgf " + path + " " + number), "? syntax not understood\n\n")
+            << number;
+        EXPECT_EQ(game.hash, hash) << number;
+        EXPECT_EQ(game.board_size, 19) << number;
+    }
+}
+
+// Every move of the main line, also past move 999.
+TEST_F(RecordCommandTest, LoadsALongRecordWholeWithoutANumber) {
+    std::string record = "(;GM[1]SZ[19]KM[7.5];B[dp];W[pd]";
+    for (int i = 2; i < 1201; ++i) {
+        record += i % 2 == 0 ? ";B[]" : ";W[]";
+    }
+    const std::string path = write_file("long.sgf", record + ";B[qq])");
+    ASSERT_EQ(answer("loadsgf " + path), OK);
+    EXPECT_EQ(game.movenum, 1202);
+    EXPECT_EQ(game.stone_list_text(), "D4 Q16 R3");
+    EXPECT_EQ(game.to_move, WHITE);
 }
 
 TEST_F(RecordCommandTest, FileNamesKeepTheirCapitals) {
@@ -229,7 +255,6 @@ TEST_F(RecordCommandTest, ALongRecordLoadsInMemoryInProportionToItsLength) {
         ASSERT_EQ(answer("clear_board"), OK);
         AllocationFailure::restart_peak();
         const long before = AllocationFailure::live_bytes();
-        // Without a move number loadsgf stops before move 999.
         ASSERT_EQ(answer("loadsgf " + path + " " + std::to_string(moves + 1)), OK) << moves;
         const long spent = AllocationFailure::peak_bytes() - before;
         EXPECT_LT(spent, MOST_BYTES_A_MOVE * moves) << moves << " moves took " << spent;
