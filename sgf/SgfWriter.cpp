@@ -77,8 +77,12 @@ std::string game_to_text(const GameState& game, int engine_color) {
     const std::string black_points = stone_points(copy, BLACK, black_stones);
     const std::string white_points = stone_points(copy, WHITE, white_stones);
     std::string body;
+    // HA is the game's handicap count, which the score counts as extra komi, and not the
+    // number of black stones: a reader takes the count from HA, so the record scores the same.
+    if (game.get_handicap() > 0) {
+        header += (boost::format("HA[%d]") % game.get_handicap()).str();
+    }
     if (black_stones > 0) {
-        header += (boost::format("HA[%d]") % black_stones).str();
         body += "AB" + black_points;
     }
     if (white_stones > 0) {

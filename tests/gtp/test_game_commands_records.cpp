@@ -241,6 +241,26 @@ TEST_F(RecordCommandTest, APrintedGameLoadsBackAsItWas) {
     EXPECT_EQ(game.final_score(nullptr, false), score);
 }
 
+// The handicap count is read from HA and scored as extra komi, so a written record holds the
+// game's count, whatever stones its start position has.
+TEST_F(RecordCommandTest, AHandicapRoundTripKeepsTheCountAndTheScore) {
+    for (const char* text : {"(;GM[1]SZ[9]AB[cc][gg];W[ee])", "(;GM[1]SZ[9]HA[9]AB[cc][gg])",
+                             "(;GM[1]SZ[9]HA[3]AB[cc][gg][ee];W[dd])", "(;GM[1]SZ[9]HA[2])",
+                             "(;GM[1]SZ[9]HA[0]AB[cc])"}) {
+        ASSERT_EQ(answer("loadsgf " + write_file("handicap.sgf", text)), OK) << text;
+        const int handicap = game.handicap;
+        const float score = game.final_score(nullptr, false);
+        const std::string stones = game.stone_list_text();
+        const std::string path = (folder / "written.sgf").string();
+        ASSERT_EQ(answer("printsgf " + path), OK) << text;
+        ASSERT_EQ(answer("clear_board"), OK);
+        ASSERT_EQ(answer("loadsgf " + path), OK) << text;
+        EXPECT_EQ(game.handicap, handicap) << text;
+        EXPECT_EQ(game.final_score(nullptr, false), score) << text;
+        EXPECT_EQ(game.stone_list_text(), stones) << text;
+    }
+}
+
 // A record of n moves costs memory in proportion to n, a few hundred bytes a move, not a
 // whole position and its hash histories for every move (quadratic in n) in the tree and again
 // in the game. The moves are passes, which any board takes in any number.
