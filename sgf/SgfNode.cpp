@@ -54,6 +54,11 @@ int point_index(char c) {
     return -1;
 }
 
+// The column and the row from the bottom of a point of a board of that size.
+std::pair<int, int> column_and_row(int size, int vertex) {
+    return {vertex % (size + 2) - 1, vertex / (size + 2) - 1};
+}
+
 // What one built position costs in memory: the position and its two hash histories.
 std::size_t state_bytes(const HistoryState& state) {
     return sizeof(HistoryState) +
@@ -294,8 +299,19 @@ void SgfNode::apply_properties() {
     if (black_stones.empty() && handicap_given && !children.empty()) {
         black_stones = children.front().property_values("AB");
     }
-    play_setup_stones(BLACK, black_stones);
-    play_setup_stones(WHITE, property_values("AW"));
+    apply_setup(position, black_stones);
+}
+
+bool SgfNode::holds_setup() const {
+    return find_property("AB") != nullptr || find_property("AW") != nullptr ||
+           find_property("AE") != nullptr;
+}
+
+void SgfNode::apply_setup(HistoryState& position,
+                          const std::vector<std::string_view>& black_stones) const {
+    clear_points(position, property_values("AE"));
+    play_setup_stones(position, BLACK, black_stones);
+    play_setup_stones(position, WHITE, property_values("AW"));
 
     if (const auto* player = find_property("PL")) {
         const int side = *player == "W" ? WHITE : *player == "B" ? BLACK : position.get_to_move();
@@ -305,20 +321,91 @@ void SgfNode::apply_properties() {
     }
 }
 
-void SgfNode::play_setup_stones(int color, const std::vector<std::string_view>& points) {
-    for (const auto point : points) {
-        const int vertex = parse_vertex(point);
-        if (vertex == PASS) {
-            state->play_move(color, PASS);
+std::vector<int> SgfNode::setup_points(const std::vector<std::string_view>& values) const {
+    std::vector<int> vertices;
+    for (const auto value : values) {
+        const auto colon = value.find(':');
+        if (colon == std::string_view::npos) {
+            vertices.push_back(parse_vertex(value));
             continue;
         }
-        const int present = state->get_color(vertex);
+        // Two opposite corners of a rectangle, which may not be passes.
+        const int first = parse_vertex(value.substr(0, colon));
+        const int second = parse_vertex(value.substr(colon + 1));
+        if (first == PASS || second == PASS) {
+            throw std::runtime_error("Illegal SGF move");
+        }
+        const int size = state != nullptr ? state->get_board_size() : board_size;
+        const auto [x1, y1] = column_and_row(size, first);
+        const auto [x2, y2] = column_and_row(size, second);
+        for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
+            for (int y = std::max(y1, y2); y >= std::min(y1, y2); --y) {
+                vertices.push_back(Board::vertex_at_size(size, x, y));
+            }
+        }
+    }
+    return vertices;
+}
+
+void SgfNode::play_setup_stones(HistoryState& position, int color,
+                                const std::vector<std::string_view>& points) const {
+    for (const int vertex : setup_points(points)) {
+        if (vertex == PASS) {
+            position.play_move(color, PASS);
+            continue;
+        }
+        const int present = position.get_color(vertex);
         if (present == EMPTY) {
-            state->play_move(color, vertex);
+            position.play_move(color, vertex);
         } else if (present != color) {
             throw std::runtime_error("Illegal move");
         }
     }
+}
+
+void SgfNode::clear_points(HistoryState& position,
+                           const std::vector<std::string_view>& points) const {
+    std::vector<bool> cleared(MAX_SQUARES, false);
+    bool any_stone = false;
+    for (const int vertex : setup_points(points)) {
+        if (vertex == PASS) {
+            continue;
+        }
+        cleared[static_cast<std::size_t>(vertex)] = true;
+        const int color = position.get_color(vertex);
+        any_stone = any_stone || color == BLACK || color == WHITE;
+    }
+    if (!any_stone) {
+        return;
+    }
+    // A string cannot lose single stones: the board is set up again with the stones that stay,
+    // each played as a setup stone is. No string is left without a liberty on the way, since
+    // every string of the old board had one. Counts, the side to move and the histories go on
+    // from the old position, as after one more setup stone.
+    HistoryState rebuilt;
+    const int size = position.get_board_size();
+    rebuilt.new_game(size, position.get_komi());
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
+            const int vertex = position.vertex_at(x, y);
+            const int color = position.get_color(vertex);
+            if ((color == BLACK || color == WHITE) && !cleared[static_cast<std::size_t>(vertex)]) {
+                rebuilt.play_move(color, vertex);
+            }
+        }
+    }
+    rebuilt.set_handicap(position.get_handicap());
+    rebuilt.prisoners = position.prisoners;
+    rebuilt.movenum = position.get_movenum() + 1;
+    rebuilt.ko_square = PASS;
+    rebuilt.give_turn_to(position.get_to_move());
+    rebuilt.hash_history = std::move(position.hash_history);
+    rebuilt.hash_history.push_back(rebuilt.hash);
+    rebuilt.ko_hash_history = std::move(position.ko_hash_history);
+    rebuilt.ko_hash_history.push_back(rebuilt.ko_hash);
+    rebuilt.candidates = std::move(position.candidates);
+    rebuilt.roulette = std::move(position.roulette);
+    position = std::move(rebuilt);
 }
 
 void SgfNode::start_child(SgfNode& child, HistoryState& slot) const {
@@ -454,12 +541,25 @@ std::vector<int> SgfNode::main_line_moves() const {
 }
 
 GameState SgfNode::replay_main_line(unsigned count) const {
-    GameState game(get_state());
+    // The nodes before the first move set up the start position with this one.
+    HistoryState start = get_state();
     const SgfNode* node = this;
+    for (const SgfNode* next = get_child(0);
+         next != nullptr && next->was_built() && next->own_move(start.get_to_move()).vertex == 0;
+         next = next->get_child(0)) {
+        next->apply_setup(start, next->property_values("AB"));
+        node = next;
+    }
+    GameState game(start);
     for (unsigned step = 0; step < count; ++step) {
         node = node->get_child(0);
         if (node == nullptr || !node->was_built()) {
             break;
+        }
+        // A game's history holds moves only, and without the setup the position would not
+        // be the record's.
+        if (node->holds_setup()) {
+            throw std::runtime_error("Setup after a move not supported");
         }
         const auto [color, vertex] = node->own_move(game.get_to_move());
         if (vertex == PASS) {

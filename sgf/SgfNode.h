@@ -100,10 +100,12 @@ public:
     // at every node below and a node's move of that colour is listed when it has one.
     // Stops at the first node without a state.
     std::vector<int> main_line_moves() const;
-    // A game started from this node's position with the moves of main-line nodes 1 to count
-    // played (all of them for the largest count), each with the colour the record gives it,
-    // as the tree's positions have them. A node without a move, or whose move lands on a
-    // stone, is skipped. This node must have a state.
+    // A game started from this node's position, with the setup of the main-line nodes before
+    // the first move (its start position), then with the moves of the next count main-line
+    // nodes played (all of them for the largest count), each with the colour the record gives
+    // it, as the tree's positions have them. A node without a move, or whose move lands on a
+    // stone, is skipped. Raises "Setup after a move not supported" for a node among those
+    // count that holds setup (AB, AW, AE). This node must have a state.
     GameState replay_main_line(unsigned count) const;
 
 private:
@@ -124,7 +126,18 @@ private:
     // building starts may set the board size; below it an SZ (or a GM that implies 19x19) must
     // name the size the position already has (start_child checks it).
     void apply_properties();
-    void play_setup_stones(int color, const std::vector<std::string_view>& points);
+    // Whether the node holds setup: AB, AW or AE.
+    bool holds_setup() const;
+    // The node's setup on the position: its AE points emptied, `black_stones` and its AW
+    // played as setup stones, then its PL. Raises "Illegal SGF move" and "Illegal move".
+    void apply_setup(HistoryState& position,
+                     const std::vector<std::string_view>& black_stones) const;
+    // The vertices of a list of point texts, where "aa:cc" stands for every point of the
+    // rectangle with those corners; PASS for a pass. Raises as parse_vertex does.
+    std::vector<int> setup_points(const std::vector<std::string_view>& values) const;
+    void play_setup_stones(HistoryState& position, int color,
+                           const std::vector<std::string_view>& points) const;
+    void clear_points(HistoryState& position, const std::vector<std::string_view>& points) const;
     // Sets up the child's position: a copy of this node's, then the child's move (own_move).
     // `slot` holds a copy of this node's position and becomes the child's.
     void start_child(SgfNode& child, HistoryState& slot) const;

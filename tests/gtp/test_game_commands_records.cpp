@@ -241,6 +241,65 @@ TEST_F(RecordCommandTest, APrintedGameLoadsBackAsItWas) {
     EXPECT_EQ(game.final_score(nullptr, false), score);
 }
 
+// Setup in the nodes before the first move is part of the start position: loaded, counted
+// before move 1 and written back by printsgf.
+TEST_F(RecordCommandTest, SetupBeforeTheFirstMoveJoinsTheStartPosition) {
+    struct Case {
+        const char* record;
+        const char* start;  // the stones with no move played
+        const char* end;    // the stones with every move played
+        int moves;
+    };
+    for (const Case& c : {
+             Case{"(;GM[1]SZ[9];AB[cg][gc]AW[ee];B[df];W[fd])", "C3 E5 G7", "C3 D4 E5 F6 G7", 2},
+             Case{"(;GM[1]SZ[9]AB[cg];AB[gc];AW[ee];B[df])", "C3 E5 G7", "C3 D4 E5 G7", 1},
+             Case{"(;GM[1]SZ[9]AB[cg][gc][ee];AE[ee];W[df])", "C3 G7", "C3 D4 G7", 1},
+             Case{"(;GM[1]SZ[9];C[a comment];AB[aa:bb];W[ee])", "A8 A9 B8 B9", "A8 A9 B8 B9 E5",
+                  1},
+             Case{"(;GM[1]SZ[9];AW[ee]PL[W];W[df])", "E5", "D4 E5", 1}}) {
+        const std::string path = write_file("setup.sgf", c.record);
+        ASSERT_EQ(answer("loadsgf " + path + " 1"), OK) << c.record;
+        EXPECT_EQ(game.stone_list_text(), c.start) << c.record;
+        EXPECT_EQ(game.movenum, 0) << c.record;
+        const std::uint64_t start_hash = game.hash;
+        const int to_move = game.to_move;
+        ASSERT_EQ(answer("loadsgf " + path + " 2"), OK) << c.record;
+        EXPECT_EQ(game.movenum, 1) << c.record;
+        ASSERT_EQ(answer("loadsgf " + path), OK) << c.record;
+        EXPECT_EQ(game.stone_list_text(), c.end) << c.record;
+        EXPECT_EQ(game.movenum, c.moves) << c.record;
+        const std::string written = (folder / "written.sgf").string();
+        ASSERT_EQ(answer("printsgf " + written), OK);
+        ASSERT_EQ(answer("clear_board"), OK);
+        ASSERT_EQ(answer("loadsgf " + written + " 1"), OK) << c.record;
+        EXPECT_EQ(game.stone_list_text(), c.start) << c.record;
+        EXPECT_EQ(game.hash, start_hash) << c.record;
+        EXPECT_EQ(game.to_move, to_move) << c.record;
+    }
+}
+
+// The game's history holds moves only: setup that comes after a move (or with one) cannot be
+// part of it, and a position without it would not be the file's.
+TEST_F(RecordCommandTest, SetupAfterAMoveIsRefused) {
+    for (const char* record : {"(;GM[1]SZ[9];B[ee];AB[cc];W[gg])",
+                               "(;GM[1]SZ[9];B[ee];W[cc];AE[ee];B[gg])",
+                               "(;GM[1]SZ[9];B[ee]AW[cc])", "(;GM[1]SZ[9];AB[cc]W[ee])",
+                               "(;GM[1]SZ[9];B[ee];W[cc]AB[aa:bb])"}) {
+        ASSERT_EQ(answer("clear_board"), OK);
+        ASSERT_EQ(answer("play b d4"), OK);
+        const std::uint64_t hash = game.hash;
+        const std::string path = write_file("setup.sgf", record);
+        EXPECT_EQ(answer("loadsgf " + path), CANNOT) << record;
+        EXPECT_EQ(game.hash, hash) << record;
+        EXPECT_EQ(game.board_size, 19) << record;
+    }
+    // The moves before the setup are the file's own position.
+    const std::string path = write_file("setup.sgf", "(;GM[1]SZ[9];B[ee];W[cc];AB[aa];W[gg])");
+    ASSERT_EQ(answer("loadsgf " + path + " 3"), OK);
+    EXPECT_EQ(game.stone_list_text(), "C7 E5");
+    EXPECT_EQ(answer("loadsgf " + path + " 4"), CANNOT);
+}
+
 // The handicap count is read from HA and scored as extra komi, so a written record holds the
 // game's count, whatever stones its start position has.
 TEST_F(RecordCommandTest, AHandicapRoundTripKeepsTheCountAndTheScore) {

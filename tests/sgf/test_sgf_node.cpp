@@ -249,6 +249,62 @@ TEST(SgfNode, SetupStones) {
     EXPECT_EQ(load_error("GM[1]SZ[5]AB[zz])"), "Illegal SGF move");
 }
 
+// A list of points may name a rectangle by two opposite corners, in AB, AW and AE alike.
+TEST(SgfNode, CompressedPointListsCoverTheirRectangle) {
+    const SgfNode black = load("GM[1]SZ[5]AB[aa:cc])");
+    EXPECT_EQ(diagram_of(black.get_state()), (Diagram{
+                                                 "X X X . .",
+                                                 "X X X . .",
+                                                 "X X X . .",
+                                                 ". . . . .",
+                                                 ". . . . .",
+                                             }));
+    EXPECT_EQ(black.get_state().get_movenum(), 9);
+    // Any two opposite corners, a line, a single point, and plain points beside them.
+    const SgfNode white = load("GM[1]SZ[5]AW[ea:dc][ae:ce][bb:bb][ad])");
+    EXPECT_EQ(diagram_of(white.get_state()), (Diagram{
+                                                 ". . . O O",
+                                                 ". O . O O",
+                                                 ". . . O O",
+                                                 "O . . . .",
+                                                 "O O O . .",
+                                             }));
+    const SgfNode cleared = load("GM[1]SZ[5]AB[aa:dd];AE[bb:cc];W[bb])");
+    EXPECT_EQ(diagram_of(cleared.state_at(1)), (Diagram{
+                                                   "X X X X .",
+                                                   "X O . X .",
+                                                   "X . . X .",
+                                                   "X X X X .",
+                                                   ". . . . .",
+                                               }));
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[aa:ff])"), "Illegal SGF move");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[aa:])"), "Illegal SGF move");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[:cc])"), "Illegal SGF move");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AW[cc]AB[aa:dd])"), "Illegal move");
+}
+
+// AE empties points of the position, with the hashes of the position that remains.
+TEST(SgfNode, ClearedPointsLeaveTheOtherStones) {
+    const SgfNode root = load("GM[1]SZ[5]AB[aa][bb]AW[cc][dd];AE[bb][cc][ee];B[bb])");
+    const HistoryState& cleared = nth_main_line_node(root, 1).get_state();
+    EXPECT_EQ(diagram_of(cleared), (Diagram{
+                                       "X . . . .",
+                                       ". . . . .",
+                                       ". . . . .",
+                                       ". . . O .",
+                                       ". . . . .",
+                                   }));
+    EXPECT_EQ(cleared.get_hash(), cleared.compute_hash(cleared.get_passes()));
+    EXPECT_EQ(cleared.hash_history.back(), cleared.get_hash());
+    EXPECT_EQ(cleared.get_to_move(), BLACK);
+    EXPECT_EQ(diagram_of(root.state_at(1))[1], ". X . . .");
+    // A stone cleared from a string leaves the rest a string of its own, with its own
+    // liberties: here one white move captures it.
+    const SgfNode split = load("GM[1]SZ[5]AB[aa][ba]AW[ab];AE[ba];W[ba])");
+    EXPECT_EQ(diagram_of(split.state_at(1))[0], ". O . . .");
+    EXPECT_EQ(split.state_at(1).prisoners[WHITE], 1);
+}
+
 TEST(SgfNode, HandicapStonesMayStandInTheFirstNode) {
     const SgfNode root = load("GM[1]SZ[9]HA[2];AB[cc][gg];W[ee])");
     EXPECT_EQ(root.get_state().get_handicap(), 2);
