@@ -242,6 +242,14 @@ std::optional<int> SgfNode::board_size_property() {
     if (!size || *size < 2 || *size > MAX_BOARD_SIZE) {
         throw std::runtime_error("Board size not supported.");
     }
+    // "columns:rows" names a rectangular board, which the engine has not; a square one may be
+    // written that way too.
+    if (const auto colon = size_text->find(':'); colon != std::string::npos) {
+        const auto rows = leading_number<int>(std::string_view(*size_text).substr(colon + 1));
+        if (!rows || *rows != *size) {
+            throw std::runtime_error("Board size not supported.");
+        }
+    }
     return size;
 }
 

@@ -120,7 +120,7 @@ private:
 
     // The board size that this node's SZ names, or that its GM implies (an SZ of 19 is then
     // added); nothing without either. Raises "SGF Game is not a Go game" and "Board size not
-    // supported.".
+    // supported." (also for a rectangle, "19:9").
     std::optional<int> board_size_property();
     // Steps of building one node's own position from its properties. Only the node where the
     // building starts may set the board size; below it an SZ (or a GM that implies 19x19) must

@@ -152,6 +152,7 @@ TEST_P(RefusedLoad, AnswersCannotLoadFileAndKeepsTheGame) {
 INSTANTIATE_TEST_SUITE_P(Records, RefusedLoad, ::testing::Values(
     std::pair{"not a Go game", "(;GM[2]SZ[9];B[aa])"},
     std::pair{"a board too large", "(;GM[1]SZ[26];B[aa])"},
+    std::pair{"a rectangular board", "(;GM[1]SZ[19:9];B[aa])"},
     std::pair{"a move off the board", "(;GM[1]SZ[9];B[zz])"},
     std::pair{"a move onto the other colour", "(;GM[1]SZ[9];B[aa];W[aa])"},
     std::pair{"a setup stone onto the other colour", "(;GM[1]SZ[9]AW[aa]AB[aa])"},
