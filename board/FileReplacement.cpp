@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,11 +20,31 @@ void report(const std::string& file_name, const char* reason) {
     log_printf("Cannot write %s: %s\n", file_name.c_str(), reason);
 }
 
+// The temporary name beside the target: its name with the suffix, the name cut short where
+// both would pass the longest name the folder takes or the longest path (the suffix and
+// O_EXCL keep cut names apart).
+std::string temporary_name(const std::string& target, const std::string& suffix) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = target.substr(folder.size());
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    std::size_t kept = name.size();
+    if (kept + suffix.size() > longest) {
+        kept = longest > suffix.size() ? longest - suffix.size() : 0;
+    }
+    if (target.size() + suffix.size() >= PATH_MAX) {
+        kept = std::min(kept, name.size() > suffix.size() ? name.size() - suffix.size() : 0);
+    }
+    return folder + name.substr(0, kept) + suffix;
+}
+
 // O_EXCL with a name of this process's own: an existing file is never taken over. The mode
 // goes through the umask, as for a file the program creates directly.
 int create_temporary(const std::string& target, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+        temporary = temporary_name(
+            target, ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;

@@ -125,3 +125,28 @@ TEST_F(FileReplacementTest, StreamedFileAppearsOnlyWhenCommitted) {
     EXPECT_FALSE(refused.write("x", 1));
     EXPECT_FALSE(refused.commit());
 }
+
+// The temporary file is named beside the target, yet no longer than a name the system accepts:
+// a target name of the longest length still gets its file.
+TEST_F(FileReplacementTest, NamesOfTheLongestLengthAreWritten) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 20);
+    for (const long length : {longest - 1, longest}) {
+        const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'g') + ".sgf";
+        ASSERT_TRUE(replace_file_contents((folder / name).string(), "first")) << length;
+        ASSERT_TRUE(replace_file_contents((folder / name).string(), "second")) << length;
+        EXPECT_EQ(content(folder / name), "second") << length;
+        EXPECT_EQ(entries(), std::vector<std::string>{name}) << length;
+        fs::remove(folder / name);
+    }
+    // Two long names that differ only at their ends do not share a temporary file.
+    const std::string stem(static_cast<std::size_t>(longest) - 5, 'h');
+    FileReplacement first((folder / (stem + "1.sgf")).string());
+    FileReplacement second((folder / (stem + "2.sgf")).string());
+    ASSERT_TRUE(first.write("one", 3));
+    ASSERT_TRUE(second.write("two", 3));
+    ASSERT_TRUE(second.commit());
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(content(folder / (stem + "1.sgf")), "one");
+    EXPECT_EQ(content(folder / (stem + "2.sgf")), "two");
+}

@@ -474,3 +474,13 @@ TEST_F(RecordCommandTest, AFileThatCannotBeWrittenIsAFailureAnswer) {
     EXPECT_EQ(game.movenum, 1);
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
+
+TEST_F(RecordCommandTest, AFileNameOfTheLongestLengthIsWritten) {
+    ASSERT_EQ(answer("play b d4"), OK);
+    const auto longest = static_cast<std::size_t>(::pathconf(folder.c_str(), _PC_NAME_MAX));
+    for (const std::size_t length : {longest - 1, longest}) {
+        const std::string path = (folder / (std::string(length - 4, 'n') + ".sgf")).string();
+        EXPECT_EQ(answer("printsgf " + path), OK) << length;
+        EXPECT_EQ(after_header(file_text(path)), after_header(SgfWriter::game_to_text(game, BLACK)));
+    }
+}
