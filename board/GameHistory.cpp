@@ -63,11 +63,10 @@ void GameHistory::push_back(const HistoryState& position, int color, int vertex)
     extend_line(ko_hashes, position.ko_hash_history);
     extend_line(hashes, position.hash_history);
     if (moves.size() % SPACING == 0) {
-        whole.push_back(position);
-        whole.back().ko_hash_history.clear();
-        whole.back().hash_history.clear();
-        whole.back().ko_hash_history.shrink_to_fit();
-        whole.back().hash_history.shrink_to_fit();
+        // The position without its histories: copying them too would make a game's history
+        // quadratic in its length.
+        whole.emplace_back();
+        static_cast<FastState&>(whole.back()) = position;
     }
     moves.push_back(entry_of(position, color, vertex));
 }

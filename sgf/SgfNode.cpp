@@ -135,6 +135,21 @@ public:
 
     HistoryState* get() const { return position.get(); }
 
+    // The position, unchanged, becomes the child's to build on: the owner keeps its board
+    // size and no position, as when the position goes. No copy of a line's histories is made
+    // at each node, so building a line is linear in its length.
+    PassingPosition hand_to(SgfNode& child) {
+        PassingPosition handed;
+        handed.position = std::move(position);
+        if (node != nullptr && handed.position != nullptr) {
+            node->board_size = handed.position->get_board_size();
+            node->state = nullptr;
+        }
+        node = nullptr;
+        handed.node = &child;
+        return handed;
+    }
+
 private:
     void release() {
         if (node != nullptr && position != nullptr) {
@@ -202,25 +217,28 @@ void SgfNode::build_states(std::size_t max_state_bytes, bool keep_positions) {
             parent_position = std::move(top.passing);
             pending.pop_back();
         }
-        const std::size_t bytes = state_bytes(*parent->state);
-        used += bytes;
-        if (used > max_state_bytes || (keep_positions && positions.size() == positions.capacity())) {
-            throw std::runtime_error("SGF game too large");
-        }
         PassingPosition passing;
         HistoryState* slot = nullptr;
-        if (keep_positions) {
-            positions.push_back(*parent->state);
-            slot = &positions.back();
-        } else {
-            passing = PassingPosition(child, *parent->state);
+        if (parent_position.get() != nullptr) {
+            // The parent's position is going: the child takes it over instead of a copy.
+            passing = parent_position.hand_to(child);
             slot = passing.get();
+        } else {
+            used += state_bytes(*parent->state);
+            if (used > max_state_bytes ||
+                (keep_positions && positions.size() == positions.capacity())) {
+                throw std::runtime_error("SGF game too large");
+            }
+            if (keep_positions) {
+                positions.push_back(*parent->state);
+                slot = &positions.back();
+            } else {
+                passing = PassingPosition(child, *parent->state);
+                slot = passing.get();
+            }
         }
         parent->start_child(child, *slot);
         child.apply_properties();
-        if (parent_position.get() != nullptr) {
-            used -= state_bytes(*parent_position.get());
-        }
         pending.push_back({&child, 0, std::move(passing)});
     }
 }
@@ -419,8 +437,9 @@ void SgfNode::clear_points(HistoryState& position,
 void SgfNode::start_child(SgfNode& child, HistoryState& slot) const {
     // Every node of a line is read on one board: the moves below and the replay of the main
     // line take their vertex numbers from it, so only the node where building starts may
-    // choose the size. Checked before the child's move is read on this board.
-    if (const auto size = child.board_size_property(); size && *size != state->get_board_size()) {
+    // choose the size. Checked before the child's move is read on this board (the slot's, as
+    // this node's position may have been handed over to the child).
+    if (const auto size = child.board_size_property(); size && *size != slot.get_board_size()) {
         throw std::runtime_error("Board size changes inside the game");
     }
     child.loaded = loaded;

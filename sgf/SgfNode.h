@@ -139,7 +139,8 @@ private:
                            const std::vector<std::string_view>& points) const;
     void clear_points(HistoryState& position, const std::vector<std::string_view>& points) const;
     // Sets up the child's position: a copy of this node's, then the child's move (own_move).
-    // `slot` holds a copy of this node's position and becomes the child's.
+    // `slot` holds this node's position (a copy, or the position itself once this node no
+    // longer needs it) and becomes the child's.
     void start_child(SgfNode& child, HistoryState& slot) const;
     class PassingPosition;
     // Whether this node's position was built, whether it is still held or not.

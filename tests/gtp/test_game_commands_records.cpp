@@ -351,6 +351,27 @@ TEST_F(RecordCommandTest, ALongRecordLoadsInMemoryInProportionToItsLength) {
     }
 }
 
+// Loading is linear in the record's length: no step copies what came before for every move
+// (the positions and their hash histories), which made four times the moves cost sixteen
+// times the work. The work is counted as the bytes allocated, most of which is filled.
+TEST_F(RecordCommandTest, ALongRecordLoadsWithWorkInProportionToItsLength) {
+    std::vector<long> allocated;
+    for (const int moves : {4000, 16000}) {
+        std::string record = "(;GM[1]SZ[19]KM[7.5]";
+        for (int i = 0; i < moves; ++i) {
+            record += i % 2 == 0 ? ";B[]" : ";W[]";
+        }
+        const std::string path = write_file("long.sgf", record + ")");
+        ASSERT_EQ(answer("clear_board"), OK);
+        const long before = AllocationFailure::total_bytes();
+        ASSERT_EQ(answer("loadsgf " + path), OK) << moves;
+        allocated.push_back(AllocationFailure::total_bytes() - before);
+        EXPECT_EQ(game.movenum, moves);
+    }
+    EXPECT_LT(allocated[1], 6 * allocated[0])
+        << allocated[0] << " bytes for 4000 moves, " << allocated[1] << " for 16000";
+}
+
 TEST_F(RecordCommandTest, RefusesWhatIsNoRegularFile) {
     ASSERT_EQ(answer("play b d4"), OK);
     const std::uint64_t hash = game.hash;

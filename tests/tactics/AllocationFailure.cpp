@@ -15,6 +15,7 @@ std::atomic<long> countdown{-1};
 std::atomic<long> live{0};
 std::atomic<long> live_size{0};
 std::atomic<long> peak_size{0};
+std::atomic<long> total_size{0};
 
 void* allocate(std::size_t size) {
     if (countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
@@ -25,6 +26,7 @@ void* allocate(std::size_t size) {
         throw std::bad_alloc();
     }
     live.fetch_add(1, std::memory_order_relaxed);
+    total_size.fetch_add(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed);
     const long now = live_size.fetch_add(static_cast<long>(malloc_usable_size(block)),
                                          std::memory_order_relaxed) +
                      static_cast<long>(malloc_usable_size(block));
@@ -77,6 +79,10 @@ void restart_peak() {
 
 long peak_bytes() {
     return peak_size.load();
+}
+
+long total_bytes() {
+    return total_size.load();
 }
 
 }  // namespace AllocationFailure

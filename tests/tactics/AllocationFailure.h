@@ -16,5 +16,8 @@ long live_bytes();
 // The most bytes live at once since the last restart_peak (which starts it at live_bytes).
 void restart_peak();
 long peak_bytes();
+// Bytes of every block taken since the program started, given back or not: the work of
+// filling memory, which a computation that copies what it has built grows quadratically.
+long total_bytes();
 
 }  // namespace AllocationFailure
