@@ -1,6 +1,8 @@
 #include "sgf/SgfReader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -22,7 +24,10 @@ bool is_letter(char c) {
 // The splitter's state between blocks of input: a game can span any number of blocks.
 class GameSplitter {
 public:
-    explicit GameSplitter(unsigned stop) : stop_count(stop) {}
+    // Without `keep_outside`, the text outside the games is dropped (there is no fallback
+    // game to make of it); a game's text past max_game_bytes raises "SGF game too large".
+    GameSplitter(unsigned stop, bool keep_outside, std::size_t max_game_bytes)
+        : stop_count(stop), keep_outside_text(keep_outside), max_bytes(max_game_bytes) {}
 
     // Handles one block; false once enough games have been collected.
     bool feed(const char* data, std::size_t size) {
@@ -69,7 +74,7 @@ public:
                     break;
                 }
                 if (--depth == 0) {
-                    buffer.append(data + keep_from, i + 1 - keep_from);
+                    keep(data + keep_from, i + 1 - keep_from);
                     keep_from = i + 1;
                     games.push_back(std::move(buffer));
                     buffer.clear();
@@ -88,8 +93,8 @@ public:
                 break;
             }
         }
-        if (!skipping_blanks) {
-            buffer.append(data + keep_from, size - keep_from);
+        if (!skipping_blanks && (depth > 0 || keep_outside_text)) {
+            keep(data + keep_from, size - keep_from);
         }
         return true;
     }
@@ -104,7 +109,25 @@ public:
     }
 
 private:
+    void keep(const char* data, std::size_t size) {
+        const std::size_t needed = buffer.size() + size;
+        if (needed > max_bytes) {
+            throw std::runtime_error("SGF game too large");
+        }
+        // Grown as a string grows, but never past the limit: a text near it then holds no
+        // more than the limit. (Reserving on the buffer itself would still double it.)
+        if (needed > buffer.capacity()) {
+            std::string grown;
+            grown.reserve(std::min(max_bytes, std::max(needed, 2 * buffer.capacity())));
+            grown.append(buffer);
+            buffer.swap(grown);
+        }
+        buffer.append(data, size);
+    }
+
     unsigned stop_count;
+    bool keep_outside_text;
+    std::size_t max_bytes;
     std::string buffer;
     std::vector<std::string> games;
     long long depth = 0;
@@ -168,9 +191,10 @@ private:
 };
 
 // The games of the input, as SgfReader::split_games cuts them; `fallback` as
-// GameSplitter::finish takes it.
-std::vector<std::string> split_stream(std::istream& input, unsigned stop_count, bool fallback) {
-    GameSplitter splitter(stop_count);
+// GameSplitter::finish takes it, and without it no text outside the games is kept.
+std::vector<std::string> split_stream(std::istream& input, unsigned stop_count, bool fallback,
+                                      std::size_t max_game_bytes) {
+    GameSplitter splitter(stop_count, fallback, max_game_bytes);
     std::array<char, 1 << 16> block;
     std::streambuf* source = input.rdbuf();
     while (source != nullptr && input.good()) {
@@ -203,7 +227,7 @@ std::ifstream open_regular_file(const std::string& file_name) {
 namespace SgfReader {
 
 std::vector<std::string> split_games(std::istream& input, unsigned stop_count) {
-    return split_stream(input, stop_count, true);
+    return split_stream(input, stop_count, true, SIZE_MAX);
 }
 
 std::vector<std::string> split_file(const std::string& file_name, unsigned stop_count) {
@@ -211,9 +235,10 @@ std::vector<std::string> split_file(const std::string& file_name, unsigned stop_
     return split_games(file, stop_count);
 }
 
-std::string game_from_file(const std::string& file_name, unsigned index) {
+std::string game_from_file(const std::string& file_name, unsigned index,
+                           std::size_t max_game_bytes) {
     std::ifstream file = open_regular_file(file_name);
-    auto games = split_stream(file, index, false);
+    auto games = split_stream(file, index, false, max_game_bytes);
     if (games.empty()) {
         throw std::runtime_error("No game in file");
     }

@@ -29,10 +29,17 @@ std::vector<std::string> split_games(std::istream& input, unsigned stop_count);
 // block or never end).
 std::vector<std::string> split_file(const std::string& file_name, unsigned stop_count);
 
+// A game text longer than this is no real record (one of tens of thousands of moves with
+// comments on every one takes a few megabytes): it is refused while the file is read.
+constexpr std::size_t MAX_GAME_TEXT_BYTES = std::size_t{64} << 20;
+
 // Text of game number index (from 0) of the file; raises "Error opening file" as above,
 // "No game in file" when it holds no complete game (no fallback as in split_games) and
-// "No such game in file" when it holds fewer games.
-std::string game_from_file(const std::string& file_name, unsigned index);
+// "No such game in file" when it holds fewer games. A game whose text passes max_game_bytes
+// raises "SGF game too large" as soon as its text does, before the rest of the file is read;
+// text outside the games is not kept. So memory follows the limit, not the file.
+std::string game_from_file(const std::string& file_name, unsigned index,
+                           std::size_t max_game_bytes = MAX_GAME_TEXT_BYTES);
 
 // A read position in a game text.
 struct SgfInput {

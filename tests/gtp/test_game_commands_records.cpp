@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sgf/SgfReader.h"
 #include "sgf/SgfWriter.h"
 #include "tests/gtp/GameCommandFixture.h"
 #include "tests/tactics/AllocationFailure.h"
@@ -370,6 +371,22 @@ TEST_F(RecordCommandTest, ALongRecordLoadsWithWorkInProportionToItsLength) {
     }
     EXPECT_LT(allocated[1], 6 * allocated[0])
         << allocated[0] << " bytes for 4000 moves, " << allocated[1] << " for 16000";
+}
+
+// A file whose game is larger than any real record is refused before it is read whole.
+TEST_F(RecordCommandTest, AGameTextPastTheLimitIsRefused) {
+    ASSERT_EQ(answer("play b d4"), OK);
+    const std::uint64_t hash = game.hash;
+    const std::string comment(SgfReader::MAX_GAME_TEXT_BYTES, 'x');
+    const std::string path = write_file("comment.sgf", "(;GM[1]SZ[9];B[aa]C[" + comment + "])");
+    AllocationFailure::restart_peak();
+    const long before = AllocationFailure::live_bytes();
+    EXPECT_EQ(answer("loadsgf " + path), CANNOT);
+    // The text read up to the limit, once (it was read whole, then held twice while parsed).
+    EXPECT_LT(AllocationFailure::peak_bytes() - before,
+              static_cast<long>(5 * SgfReader::MAX_GAME_TEXT_BYTES / 2));
+    EXPECT_EQ(game.hash, hash);
+    EXPECT_EQ(game.movenum, 1);
 }
 
 TEST_F(RecordCommandTest, RefusesWhatIsNoRegularFile) {

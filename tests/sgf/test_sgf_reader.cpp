@@ -15,6 +15,7 @@
 #include "gtp/Settings.h"
 #include "sgf/SgfNode.h"
 #include "sgf/SgfReader.h"
+#include "tests/tactics/AllocationFailure.h"
 
 namespace {
 
@@ -147,6 +148,43 @@ TEST(SplitFile, ReadsRawBytesAndPicksGameByIndex) {
     EXPECT_EQ(SgfReader::game_from_file(name, 0), "GM[1]\r\n;B[aa])");
     EXPECT_EQ(SgfReader::game_from_file(name, 1), "GM[1]\r\n;W[bb])");
     EXPECT_THROW(SgfReader::game_from_file(name, 2), std::runtime_error);
+    std::filesystem::remove(name);
+}
+
+// A game asked for by its index is refused once its text passes the limit, before the rest of
+// the file is read: memory follows the limit, not the file. Text outside the games is not
+// kept, and the games after the one asked for are not read.
+TEST(SplitFile, AGameLargerThanTheLimitIsRefusedWhileRead) {
+    constexpr std::size_t LIMIT = 1 << 18;
+    const std::string name = temp_path("large.sgf");
+    const std::string huge(4 * LIMIT, 'x');
+    struct Case {
+        std::string text;
+        const char* error;  // "" when the game is read
+    };
+    for (const Case& c : {Case{"(;GM[1]C[" + huge + "])", "SGF game too large"},
+                          Case{"(;GM[1]" + std::string(4 * LIMIT, ';') + ")", "SGF game too large"},
+                          Case{huge + "(;GM[1];B[aa])", ""},
+                          Case{"(;GM[1];B[aa])(;GM[1]C[" + huge + "])", ""},
+                          Case{"(;GM[1];B[aa])" + huge + ")", ""},
+                          Case{"(;GM[1]C[" + std::string(LIMIT - 100, 'x') + "])", ""},
+                          Case{huge, "No game in file"}}) {
+        {
+            std::ofstream file(name, std::ios::binary);
+            file << c.text;
+        }
+        AllocationFailure::restart_peak();
+        const long before = AllocationFailure::live_bytes();
+        std::string error;
+        try {
+            SgfReader::game_from_file(name, 0, LIMIT);
+        } catch (const std::runtime_error& raised) {
+            error = raised.what();
+        }
+        EXPECT_EQ(error, c.error) << c.text.substr(0, 40);
+        EXPECT_LT(AllocationFailure::peak_bytes() - before, static_cast<long>(3 * LIMIT))
+            << c.text.substr(0, 40);
+    }
     std::filesystem::remove(name);
 }
 
