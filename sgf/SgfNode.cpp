@@ -361,7 +361,7 @@ std::vector<int> SgfNode::setup_points(const std::vector<std::string_view>& valu
         if (first == PASS || second == PASS) {
             throw std::runtime_error("Illegal SGF move");
         }
-        const int size = state != nullptr ? state->get_board_size() : board_size;
+        const int size = built_size();
         const auto [x1, y1] = column_and_row(size, first);
         const auto [x2, y2] = column_and_row(size, second);
         for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
@@ -521,7 +521,7 @@ int SgfNode::parse_vertex(std::string_view text) const {
     if (!was_built()) {
         throw std::runtime_error("Illegal SGF move");
     }
-    const int size = state != nullptr ? state->get_board_size() : board_size;
+    const int size = built_size();
     if (text.empty() || (size < 20 && text == "tt")) {
         return PASS;
     }

@@ -145,6 +145,8 @@ private:
     class PassingPosition;
     // Whether this node's position was built, whether it is still held or not.
     bool was_built() const { return state != nullptr || board_size != 0; }
+    // The board size of the position built, held or not.
+    int built_size() const { return state != nullptr ? state->get_board_size() : board_size; }
 
     bool loaded = false;
     // Result code of this node's own RE and GN: 0 black won, 1 white won,

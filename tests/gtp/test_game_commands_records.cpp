@@ -42,6 +42,15 @@ protected:
     std::filesystem::path folder;
 };
 
+// A 19x19 record of that many passes, black first: any board takes them in any number.
+std::string record_of_passes(int moves) {
+    std::string record = "(;GM[1]SZ[19]KM[7.5]";
+    for (int i = 0; i < moves; ++i) {
+        record += i % 2 == 0 ? ";B[]" : ";W[]";
+    }
+    return record + ")";
+}
+
 // Setup stones (black C3 and G7, white E5), then B D4, W F6, B pass, W E3.
 const char* const RECORD = "(;GM[1]SZ[9]KM[5.5]AB[cg][gc]AW[ee];B[df];W[fd];B[];W[eg])";
 
@@ -324,15 +333,11 @@ TEST_F(RecordCommandTest, AHandicapRoundTripKeepsTheCountAndTheScore) {
 
 // A record of n moves costs memory in proportion to n, a few hundred bytes a move, not a
 // whole position and its hash histories for every move (quadratic in n) in the tree and again
-// in the game. The moves are passes, which any board takes in any number.
+// in the game.
 TEST_F(RecordCommandTest, ALongRecordLoadsInMemoryInProportionToItsLength) {
     constexpr long MOST_BYTES_A_MOVE = 2048;
     for (const int moves : {2000, 8000}) {
-        std::string record = "(;GM[1]SZ[19]KM[7.5]";
-        for (int i = 0; i < moves; ++i) {
-            record += i % 2 == 0 ? ";B[]" : ";W[]";
-        }
-        const std::string path = write_file("long.sgf", record + ")");
+        const std::string path = write_file("long.sgf", record_of_passes(moves));
         ASSERT_EQ(answer("clear_board"), OK);
         AllocationFailure::restart_peak();
         const long before = AllocationFailure::live_bytes();
@@ -358,11 +363,7 @@ TEST_F(RecordCommandTest, ALongRecordLoadsInMemoryInProportionToItsLength) {
 TEST_F(RecordCommandTest, ALongRecordLoadsWithWorkInProportionToItsLength) {
     std::vector<long> allocated;
     for (const int moves : {4000, 16000}) {
-        std::string record = "(;GM[1]SZ[19]KM[7.5]";
-        for (int i = 0; i < moves; ++i) {
-            record += i % 2 == 0 ? ";B[]" : ";W[]";
-        }
-        const std::string path = write_file("long.sgf", record + ")");
+        const std::string path = write_file("long.sgf", record_of_passes(moves));
         ASSERT_EQ(answer("clear_board"), OK);
         const long before = AllocationFailure::total_bytes();
         ASSERT_EQ(answer("loadsgf " + path), OK) << moves;
