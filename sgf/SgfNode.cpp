@@ -391,6 +391,9 @@ void SgfNode::play_setup_stones(HistoryState& position, int color,
 
 void SgfNode::clear_points(HistoryState& position,
                            const std::vector<std::string_view>& points) const {
+    if (points.empty()) {
+        return;
+    }
     std::vector<bool> cleared(MAX_SQUARES, false);
     bool any_stone = false;
     for (const int vertex : setup_points(points)) {
