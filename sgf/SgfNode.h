@@ -137,8 +137,9 @@ private:
     std::vector<int> setup_points(const std::vector<std::string_view>& values) const;
     void play_setup_stones(HistoryState& position, int color,
                            const std::vector<std::string_view>& points) const;
+    // Empties the points (AE); the histories go on as after one more setup stone.
     void clear_points(HistoryState& position, const std::vector<std::string_view>& points) const;
-    // Sets up the child's position: a copy of this node's, then the child's move (own_move).
+    // Sets up the child's position: this node's, then the child's move (own_move).
     // `slot` holds this node's position (a copy, or the position itself once this node no
     // longer needs it) and becomes the child's.
     void start_child(SgfNode& child, HistoryState& slot) const;
