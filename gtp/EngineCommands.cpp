@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int WIN_RATE_PLAYOUTS = 512;
-
 // Black's lead as GTP writes a result; within a tenth of a point of 0 it is a draw.
 void answer_score(int id, float score) {
     const double lead = score;

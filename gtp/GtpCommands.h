@@ -10,6 +10,10 @@ class GameState;
 // bad arguments with a failure, never end the program on them.
 using GtpHandler = void (*)(GameState& game, int id, const std::string& command);
 
+// Playouts behind the Monte-Carlo win rate: the one mc_winrate answers and the one winrate
+// blends with the value network's.
+constexpr int WIN_RATE_PLAYOUTS = 512;
+
 // ProtocolCommands.cpp: what a controller asks about the engine itself.
 void gtp_known_command(GameState& game, int id, const std::string& command);
 void gtp_list_commands(GameState& game, int id, const std::string& command);

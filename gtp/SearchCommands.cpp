@@ -15,9 +15,6 @@
 
 namespace {
 
-// Playouts behind the win rate of the winrate command.
-constexpr int WINRATE_PLAYOUTS = 512;
-
 // Shifts the komi by one point against `color` while it lives (when Settings::komi_adjust is
 // set), and puts the game's komi back however the command ends.
 class KomiAgainst {
@@ -140,7 +137,7 @@ void gtp_vn_winrate(GameState& game, int id, const std::string&) {
 }
 
 void gtp_winrate(GameState& game, int id, const std::string&) {
-    const float mc = Playout::mc_owner(game, WINRATE_PLAYOUTS);
+    const float mc = Playout::mc_owner(game, WIN_RATE_PLAYOUTS);
     const float vn = Network::get_instance().evaluate_value(game, SYMMETRY_MEAN);
     // The move number stands where the search passes the number of stones.
     gtp_printf(id, "%f", blend_winrates(game.get_movenum(), vn, mc));
