@@ -6,7 +6,9 @@ boards stop scaling at a few threads (14 threads trained a policy network only t
 use what one process leaves idle."""
 
 import datetime
+import os
 import pathlib
+import time
 
 import numpy as np
 import torch
@@ -15,6 +17,18 @@ import torch.distributed as dist
 # A process waits this long for the others; rank 0 measures the held-out figure on its own
 # threads at each checkpoint while the rest wait.
 WAIT = datetime.timedelta(minutes=20)
+# A process that has waited this long at the exchange's meeting point stops spinning and looks
+# every millisecond whether the processes it waits for are still alive.
+SPIN_SECONDS = 1.0
+
+
+def alive(pid):
+    """Whether process `pid` runs (a child that has ended stays a zombie until it is waited for)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def threads_of(rank, threads, size):
@@ -58,7 +72,9 @@ class ProcessGroup:
 
     def __init__(self, rank, size, init_file):
         self.rank, self.size = rank, size
-        self.exchange_file = pathlib.Path(init_file).with_name(pathlib.Path(init_file).name + ".gradients")
+        init_file = pathlib.Path(init_file)
+        self.exchange_file = init_file.with_name(init_file.name + ".gradients")
+        self.meetings_file = init_file.with_name(init_file.name + ".meetings")
         self.slots = None
         dist.init_process_group("gloo", init_method=f"file://{init_file}", rank=rank, world_size=size,
                                 timeout=WAIT)
@@ -82,12 +98,12 @@ class ProcessGroup:
             own[offset:offset + n].copy_(p.grad.reshape(-1))
             offset += n
         own[offset:] = torch.tensor(values, dtype=own.dtype)
-        dist.barrier()
+        self._meet()
         share = -(-length // self.size)
         first, last = self.rank * share, min(length, (self.rank + 1) * share)
         if first < last:
             torch.sum(self.slots[:self.size, first:last], 0, out=self.slots[self.size, first:last])
-        dist.barrier()
+        self._meet()
         total = self.slots[self.size]
         offset = 0
         for p in params:
@@ -96,12 +112,38 @@ class ProcessGroup:
             offset += n
         return total[offset:].tolist()
 
+    def _meet(self):
+        """Waits until every process has come this far: each counts its arrivals in a shared
+        array and spins on the others' counts. Asleep in gloo's barrier, twice a step, the
+        value network's steps of 150 ms ran a sixth slower than with this spin on each
+        process's own core, more when the host was busy: a core that slept woke late and ran
+        the next passes slower. A count is written after the slot it follows, and x86 keeps
+        stores in order."""
+        self.meetings += 1
+        self.arrivals[self.rank] = self.meetings
+        start = time.monotonic()
+        while self.arrivals.min() < self.meetings:
+            waited = time.monotonic() - start
+            if waited < SPIN_SECONDS:
+                os.sched_yield()  # gives way only where processes share a core
+                continue
+            if not all(alive(pid) for pid, count in zip(self.pids, self.arrivals) if count < self.meetings):
+                raise RuntimeError("a training process ended in the middle of an exchange")
+            if waited > WAIT.total_seconds():
+                raise RuntimeError(f"the training processes waited {WAIT} for each other")
+            time.sleep(0.001)
+
     def _map_slots(self, length):
         """A slot of `length` floats for each process and one for the sums, in the shared file
-        that rank 0 makes."""
+        that rank 0 makes; beside it, each process's count of meetings and its process id."""
         shape = (self.size + 1, length)
         if self.rank == 0:
             np.memmap(self.exchange_file, np.float32, "w+", shape=shape).flush()
+            np.memmap(self.meetings_file, np.int64, "w+", shape=(2, self.size)).flush()
+        dist.barrier()
+        self.arrivals, self.pids = np.asarray(np.memmap(self.meetings_file, np.int64, "r+", shape=(2, self.size)))
+        self.meetings = 0
+        self.pids[self.rank] = os.getpid()
         dist.barrier()
         return torch.from_numpy(np.memmap(self.exchange_file, np.float32, "r+", shape=shape))
 

@@ -1,6 +1,6 @@
 """Training in several processes: gradients averaged rather than summed or left alone, rank 0's
-decisions reaching the others, weights that drift apart going unnoticed, and a run in two
-processes that fails or lets their weights part."""
+decisions reaching the others, weights that drift apart going unnoticed, a process left waiting
+for one that has ended, and a run in two processes that fails or lets their weights part."""
 
 import multiprocessing
 import pathlib
@@ -18,6 +18,22 @@ from processes import ProcessGroup  # noqa: E402
 from test_trainer import write_policy_records  # noqa: E402
 
 HERE = pathlib.Path(__file__).resolve().parent
+
+
+def exchange_then_end(rank, init_file, results):
+    torch.set_num_threads(1)
+    group = ProcessGroup(rank, 2, init_file)
+    net = torch.nn.Linear(3, 2)
+    for p in net.parameters():
+        p.grad = torch.ones_like(p)
+    group.average(list(net.parameters()), [])
+    if rank == 1:
+        return  # gone without a word, as a process that crashed
+    try:
+        group.average(list(net.parameters()), [])
+        results.put("the exchange went on without its partner")
+    except RuntimeError as error:
+        results.put(str(error))
 
 
 def exchange(rank, init_file, results):
@@ -62,6 +78,20 @@ class ProcessGroupTest(unittest.TestCase):
             self.assertEqual(values, [3.0, 0.25], f"rank {rank}")
             self.assertEqual(spread_after_sharing, 0.0)
             self.assertAlmostEqual(spread, 1.0, places=6)  # rank 1's two biases moved by 0.5
+
+    def test_an_exchange_whose_partner_has_ended_fails_rather_than_waiting(self):
+        context = multiprocessing.get_context("spawn")
+        results = context.Queue()
+        with tempfile.TemporaryDirectory() as folder:
+            init_file = pathlib.Path(folder) / "group"
+            processes = [context.Process(target=exchange_then_end, args=(rank, init_file, results))
+                         for rank in (0, 1)]
+            for p in processes:
+                p.start()
+            message = results.get(timeout=120)
+            for p in processes:
+                p.join(timeout=60)
+        self.assertIn("ended in the middle of an exchange", message)
 
 
 class TwoProcessRunTest(unittest.TestCase):
