@@ -115,10 +115,9 @@ class ProcessGroup:
     def _meet(self):
         """Waits until every process has come this far: each counts its arrivals in a shared
         array and spins on the others' counts. Asleep in gloo's barrier, twice a step, the
-        value network's steps of 150 ms ran a sixth slower than with this spin on each
-        process's own core, more when the host was busy: a core that slept woke late and ran
-        the next passes slower. A count is written after the slot it follows, and x86 keeps
-        stores in order."""
+        value network's trainer ran 12% slower on a busy host than with this spin on each
+        process's own core: a core that slept woke late and ran the next passes slower. A count
+        is written after the slot it follows, and x86 keeps stores in order."""
         self.meetings += 1
         self.arrivals[self.rank] = self.meetings
         start = time.monotonic()
