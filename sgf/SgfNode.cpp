@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -348,11 +349,27 @@ void SgfNode::apply_setup(HistoryState& position,
 }
 
 std::vector<int> SgfNode::setup_points(const std::vector<std::string_view>& values) const {
+    // A list names each point once at most, so one that names more points than the board has
+    // is refused: else a short text of rectangles, each a whole board, would cost the time and
+    // memory of millions of stones.
+    const int size = built_size();
+    const std::size_t most_points = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    std::size_t named = 0;
+    const auto name_points = [&](std::size_t count) {
+        named += count;
+        if (named > most_points) {
+            throw std::runtime_error("Too many setup points");
+        }
+    };
     std::vector<int> vertices;
     for (const auto value : values) {
         const auto colon = value.find(':');
         if (colon == std::string_view::npos) {
-            vertices.push_back(parse_vertex(value));
+            const int vertex = parse_vertex(value);
+            if (vertex != PASS) {
+                name_points(1);
+            }
+            vertices.push_back(vertex);
             continue;
         }
         // Two opposite corners of a rectangle, which may not be passes.
@@ -361,9 +378,10 @@ std::vector<int> SgfNode::setup_points(const std::vector<std::string_view>& valu
         if (first == PASS || second == PASS) {
             throw std::runtime_error("Illegal SGF move");
         }
-        const int size = built_size();
         const auto [x1, y1] = column_and_row(size, first);
         const auto [x2, y2] = column_and_row(size, second);
+        name_points(static_cast<std::size_t>(std::abs(x1 - x2) + 1) *
+                    static_cast<std::size_t>(std::abs(y1 - y2) + 1));
         for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
             for (int y = std::max(y1, y2); y >= std::min(y1, y2); --y) {
                 vertices.push_back(Board::vertex_at_size(size, x, y));

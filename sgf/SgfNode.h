@@ -36,8 +36,9 @@ public:
     // before is dropped), starts its position as a 19x19 game with komi 7.5 and builds the
     // position of every node. Raises std::runtime_error while building ("SGF Game is not a
     // Go game", "Board size not supported.", "Board size changes inside the game", "Komi not
-    // supported.", "Handicap not supported.", "Illegal SGF move", "Illegal move", "SGF game
-    // too large"); the tree is then fully parsed and its states built up to the failing node.
+    // supported.", "Handicap not supported.", "Illegal SGF move", "Illegal move", "Too many
+    // setup points", "SGF game too large"); the tree is then fully parsed and its states
+    // built up to the failing node.
     // A text whose tree alone would pass the position cap (MAX_STATE_BYTES, see
     // SgfReader::parse_sequence) is refused while it is parsed, with "SGF game too large":
     // the node then holds part of the text and no state.
@@ -133,7 +134,8 @@ private:
     void apply_setup(HistoryState& position,
                      const std::vector<std::string_view>& black_stones) const;
     // The vertices of a list of point texts, where "aa:cc" stands for every point of the
-    // rectangle with those corners; PASS for a pass. Raises as parse_vertex does.
+    // rectangle with those corners; PASS for a pass. Raises as parse_vertex does, and "Too many
+    // setup points" when the list names more points than the board has.
     std::vector<int> setup_points(const std::vector<std::string_view>& values) const;
     void play_setup_stones(HistoryState& position, int color,
                            const std::vector<std::string_view>& points) const;

@@ -182,6 +182,14 @@ class RecordFaults(unittest.TestCase):
         self.assertEqual(answers(out), [b"= ", b"= ", b"? cannot load file", b"= ",
                                         b"? cannot undo"])
 
+    def test_a_point_list_naming_a_board_many_times_is_refused(self):
+        # Whole-board rectangles: each would cost a board of stones and of vertices.
+        path = self.path("boards.sgf", b"(;SZ[25]AB" + b"[aa:yy]" * 100000 + b")")
+        code, out, _ = gtp(["boardsize 9", "play b e5", "loadsgf %s" % path, "undo", "undo"])
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [b"= ", b"= ", b"? cannot load file", b"= ",
+                                        b"? cannot undo"])
+
     def test_the_printed_record_is_one_answer(self):
         # A client reads an answer up to its first empty line: all of the record must be in it.
         code, out, _ = gtp(["boardsize 9", "play b e5", "play w c3", "printsgf", "name"])

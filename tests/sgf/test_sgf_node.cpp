@@ -283,6 +283,25 @@ TEST(SgfNode, CompressedPointListsCoverTheirRectangle) {
     EXPECT_EQ(load_error("GM[1]SZ[5]AW[cc]AB[aa:dd])"), "Illegal move");
 }
 
+// A list names each point once at most: one that names more points than the board has, here
+// through whole-board rectangles that would each cost a board of stones, is refused.
+TEST(SgfNode, PointListNamingMorePointsThanTheBoardIsRefused) {
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[aa:ee])"), "");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[aa:ee][cc])"), "Too many setup points");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AB[aa:ee]AB[ee:aa])"), "Too many setup points");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AE[aa:ee][aa:ee])"), "Too many setup points");
+    EXPECT_EQ(load_error("GM[1]SZ[5]AW[aa:ed][ae:be][ce][de][ee][ee])"), "Too many setup points");
+    EXPECT_EQ(load_error("GM[1]SZ[5];B[aa];AB[aa:ee][cc])"), "Too many setup points");
+    // Each list counts apart, and passes name no point.
+    EXPECT_EQ(load_error("GM[1]SZ[5]AE[aa:ee]AB[aa:ed]AW[ae:ee])"), "");
+    EXPECT_EQ(load_error("GM[1]SZ[2]AB[aa:bb][][][][][])"), "");
+    std::string many = "GM[1]SZ[25]AB";
+    for (int i = 0; i < 100000; ++i) {
+        many += "[aa:yy]";
+    }
+    EXPECT_EQ(load_error(many + ")"), "Too many setup points");
+}
+
 // AE empties points of the position, with the hashes of the position that remains.
 TEST(SgfNode, ClearedPointsLeaveTheOtherStones) {
     const SgfNode root = load("GM[1]SZ[5]AB[aa][bb]AW[cc][dd];AE[bb][cc][ee];B[bb])");
