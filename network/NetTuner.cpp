@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -110,7 +111,12 @@ std::uint64_t walk_game(const SgfNode& root, const GamePlan& plan) {
         if (child == nullptr || !child->has_state()) {
             break;
         }
-        const int move = child->move_for(color);
+        int move = 0;
+        try {
+            move = child->move_for(color);
+        } catch (const std::runtime_error&) {
+            break;  // a move text that cannot be read ends the game's walk, not the pass
+        }
         if (move == 0) {
             break;
         }

@@ -579,7 +579,12 @@ std::vector<int> SgfNode::main_line_moves() const {
     int color = get_state().get_to_move();
     for (const SgfNode* node = get_child(0); node != nullptr && node->has_state();
          node = node->get_child(0)) {
-        const int vertex = node->move_for(color);
+        int vertex = 0;
+        try {
+            vertex = node->move_for(color);
+        } catch (const std::runtime_error&) {
+            break;  // the node where a failed load stopped, or a text of the colour never played
+        }
         if (vertex != 0) {
             moves.push_back(vertex);
         }

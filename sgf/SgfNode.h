@@ -99,7 +99,7 @@ public:
     const HistoryState& state_at(int count) const;
     // The main line's moves: starting with the side to move of this node, the colour flips
     // at every node below and a node's move of that colour is listed when it has one.
-    // Stops at the first node without a state.
+    // Stops at the first node without a state, or whose move of that colour cannot be read.
     std::vector<int> main_line_moves() const;
     // A game started from this node's position, with the setup of the main-line nodes before
     // the first move (its start position), then with the moves of the next count main-line

@@ -180,6 +180,22 @@ TEST_F(NetTunerTest, GamesThatGiveFewerRecords) {
     }
 }
 
+// A move text that cannot be read ends that game's walk; the pass goes on with the other games.
+TEST_F(NetTunerTest, UnreadableMovesEndOnlyTheirGame) {
+    const std::vector<std::string> games = {
+        // The load stops at the last move, so the walk has five moves.
+        "(;GM[1]SZ[19]RE[B+R];B[pd];W[dp];B[pp];W[dd];B[fq];W[zz])",
+        // Loads, but a main-line list alternating from black reads W[zz].
+        "(;GM[1]SZ[19]RE[B+R];W[pd];B[dp]W[zz];W[pp];B[dd];W[fq])",
+        FIVE_MOVES,
+    };
+    NetGatheringCounts counts;
+    ASSERT_NO_THROW(counts = gather(games));
+    EXPECT_EQ(counts.training_positions, 6u);
+    EXPECT_EQ(read_records(POLICY_TRAINING_FILE).records.size(), 6u);
+    EXPECT_NE(log.find("Gathering pass done.\n"), std::string::npos);
+}
+
 TEST_F(NetTunerTest, CollectionWithoutGamesWritesEmptyFiles) {
     const NetGatheringCounts counts = gather({"not a game record"});
     EXPECT_EQ(counts.training_positions, 0u);

@@ -482,6 +482,18 @@ TEST(SgfNode, NodeWithoutMoveShiftsTheWalks) {
     EXPECT_TRUE(root.main_line_moves().empty());
 }
 
+// The list ends where a move text cannot be read: at the node where a failed load stopped, or at
+// a text of the colour that the list looks for but the tree never played.
+TEST(SgfNode, MainLineMovesEndAtAnUnreadableMove) {
+    SgfNode failed;
+    EXPECT_THROW(failed.load_text("GM[1]SZ[9];B[aa];W[bb];B[zz];W[cc])"), std::runtime_error);
+    const std::vector<int> expected = {failed.parse_vertex("aa"), failed.parse_vertex("bb")};
+    EXPECT_EQ(failed.main_line_moves(), expected);
+    // White plays first, so the list looks for a white move where the tree played black's.
+    const SgfNode loaded = load("GM[1]SZ[9];W[aa];B[bb]W[zz];W[cc])");
+    EXPECT_TRUE(loaded.main_line_moves().empty());
+}
+
 TEST(SgfNode, ReplayPlaysTheFirstMovesOnly) {
     const SgfNode root = load("GM[1]SZ[9]AB[ee];W[aa];B[bb];W[cc])");
     const GameState start = root.replay_main_line(0);
