@@ -27,8 +27,9 @@ namespace {
 
 // Playouts whose ownership describes a sampled position to its features.
 constexpr int OWNERSHIP_PLAYOUTS = 64;
-// Games read per round. A round's positions (some 75 a game) keep every thread busy to the
-// round's last few positions; its game trees are held until the round ends.
+// Games read per round, at most. A round's positions (some 75 a game) keep every thread busy to
+// the round's last few positions; its game trees are held until the round ends, so a round also
+// ends once they hold the round's cap (ROUND_POSITION_BYTES).
 constexpr std::size_t GAMES_PER_ROUND = 32;
 
 // One position in three is sampled.
@@ -228,19 +229,22 @@ GatherCounts gather_teams(const std::string& file_name, std::vector<TuneTeam>& t
     return gather_game_texts(SgfReader::split_file(file_name, SgfReader::ALL_GAMES), teams);
 }
 
-GatherCounts gather_game_texts(const std::vector<std::string>& games, std::vector<TuneTeam>& teams) {
+GatherCounts gather_game_texts(const std::vector<std::string>& games, std::vector<TuneTeam>& teams,
+                               std::size_t round_bytes) {
     GatherCounts counts;
     counts.games = static_cast<int>(games.size());
     log_printf("Total games in file: %d\n", counts.games);
     RandomSource& random = RandomSource::thread_instance();
     const std::size_t first_team = teams.size();
     Round round;
-    for (std::size_t start = 0; start < games.size(); start += GAMES_PER_ROUND) {
-        const std::size_t end = std::min(games.size(), start + GAMES_PER_ROUND);
+    for (std::size_t start = 0, end = 0; start < games.size(); start = end) {
         round.positions.clear();
         round.games.clear();
         std::deque<SgfNode> roots;  // the positions of the round live in their trees
-        for (std::size_t i = start; i < end; i++) {
+        std::size_t held = 0;
+        for (end = start; end < games.size() && end - start < GAMES_PER_ROUND && held < round_bytes;
+             end++) {
+            const std::size_t i = end;
             SgfNode& root = roots.emplace_back();
             bool fully_built = true;
             try {
@@ -258,6 +262,7 @@ GatherCounts gather_game_texts(const std::vector<std::string>& games, std::vecto
             game.length = root.main_line_length();
             game.teams = round.teams;
             game.candidates = round.candidates;
+            held += root.position_bytes();
         }
         teams.resize(first_team + round.teams);
         describe_round(round, first_team, teams);

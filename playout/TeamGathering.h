@@ -1,6 +1,7 @@
 // Gathering the prior-model trainer's teams from a collection of game records.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,15 @@ struct GatherCounts {
 // order of the games and of their positions whatever the thread count. Raises std::runtime_error
 // "Error opening file" before anything is gathered.
 GatherCounts gather_teams(const std::string& file_name, std::vector<TuneTeam>& teams);
-// The same for game texts already cut from a collection (SgfReader::split_file).
-GatherCounts gather_game_texts(const std::vector<std::string>& games, std::vector<TuneTeam>& teams);
+// The game trees of one round hold their positions until the round's positions are described;
+// a round ends early once its trees hold this much, so that memory follows the cap and not the
+// collection (a round of long records could otherwise hold many times one game's cap).
+constexpr std::size_t ROUND_POSITION_BYTES = std::size_t{512} << 20;
+
+// The same for game texts already cut from a collection (SgfReader::split_file); `round_bytes`
+// as ROUND_POSITION_BYTES. The teams do not depend on where the rounds end.
+GatherCounts gather_game_texts(const std::vector<std::string>& games, std::vector<TuneTeam>& teams,
+                               std::size_t round_bytes = ROUND_POSITION_BYTES);
 
 // The team of `position`: every legal move of the side to move with its features gathered on
 // the given maps and ownership statistics, the winner the index of `played`, or -1 when `played`

@@ -521,6 +521,15 @@ const HistoryState& SgfNode::get_state() const {
     return *state;
 }
 
+std::size_t SgfNode::position_bytes() const {
+    // The block is taken whole when the positions are built, used or not.
+    std::size_t bytes = (positions.capacity() - positions.size()) * sizeof(HistoryState);
+    for (const HistoryState& position : positions) {
+        bytes += state_bytes(position);
+    }
+    return bytes;
+}
+
 SgfNode::Move SgfNode::own_move(int to_move) const {
     for (const int color : {to_move, static_cast<int>(!to_move)}) {
         if (const int vertex = move_for(color); vertex != 0) {

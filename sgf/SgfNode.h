@@ -81,6 +81,9 @@ public:
     bool has_state() const { return state != nullptr; }
     // The position after this node; raises std::runtime_error when it has none.
     const HistoryState& get_state() const;
+    // The memory that the positions built by build_states on this node hold (the whole tree's
+    // on a root loaded with its positions kept), as the position cap counts it.
+    std::size_t position_bytes() const;
     std::uint8_t get_winner() const { return winner; }
     bool is_loaded() const { return loaded; }
 

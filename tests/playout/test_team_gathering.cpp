@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tests/board/BoardFixtures.h"
 #include "tests/playout/PlayoutFixtures.h"
 #include "tests/sgf/SampleCollection.h"
+#include "tests/tactics/AllocationFailure.h"
 
 namespace {
 
@@ -338,4 +340,36 @@ TEST(TeamGathering, TeamsAreThoseOfOnePositionAtATimeWhateverTheThreadCount) {
     }
     EXPECT_GT(owned, 0);
     EXPECT_GE(pass_teams, 2);
+}
+
+// A round's trees hold their positions until the round is described: records that hold much end
+// the round early, so what the gathering holds follows the round's cap and not the number of
+// games. The teams are the same wherever the rounds end.
+TEST(TeamGathering, RecordsThatHoldMuchEndTheRoundEarly) {
+    ensure_playout_settings();
+    // Mostly nodes without a move: each holds a position, and the walk stops at the first.
+    std::string collection;
+    for (int i = 0; i < 16; i++) {
+        collection += "(;SZ[9];B[ee];W[cc]" + std::string(300, ';') + ")\n";
+    }
+    std::istringstream input(collection);
+    const std::vector<std::string> games = SgfReader::split_games(input, SgfReader::ALL_GAMES);
+    ASSERT_EQ(games.size(), 16u);
+    SgfNode one;
+    one.load_text(games[0]);
+    const std::size_t tree = one.position_bytes();
+    EXPECT_GT(tree, 300 * sizeof(HistoryState));
+
+    constexpr std::int32_t SEED = 5;
+    RandomSource::thread_instance() = RandomSource(SEED);
+    std::vector<TuneTeam> expected;
+    captured_log([&] { gather_game_texts(games, expected); });
+    RandomSource::thread_instance() = RandomSource(SEED);
+    std::vector<TuneTeam> teams;
+    AllocationFailure::restart_peak();
+    const long before = AllocationFailure::live_bytes();
+    captured_log([&] { gather_game_texts(games, teams, 2 * tree); });
+    const long held = AllocationFailure::peak_bytes() - before;
+    EXPECT_LT(held, static_cast<long>(5 * tree)) << "at most a round of two trees at a time";
+    expect_same_teams(teams, expected, "rounds of two games");
 }
