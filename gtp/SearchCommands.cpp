@@ -112,10 +112,12 @@ void gtp_time_left(GameState& game, int id, const std::string& command) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }
-    // A time the clock cannot hold in centiseconds is refused, not wrapped.
+    // A time the clock cannot hold in centiseconds is refused, not wrapped. The time may be
+    // below zero (a side over its time), a count of stones or periods never is: the clock would
+    // budget a whole block for one move and then believe a fresh block had begun.
     const std::optional<std::int32_t> centis = read_time_centis(words);
     const std::optional<int> stones = read_whole<int>(words);
-    if (!centis || !stones) {
+    if (!centis || !stones || *stones < 0) {
         gtp_fail_printf(id, "syntax not understood");
         return;
     }

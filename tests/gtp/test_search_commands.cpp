@@ -117,11 +117,13 @@ TEST_F(SearchCommands, TimeLeftReachesTheColoursClock) {
     // The answer ends with one empty line like every other, or a client falls a line behind.
     EXPECT_EQ(answer_of(gtp_time_left, game, "time_left x 60 0"),
               "? Color in time adjust not understood.\n\n");
-    // Numbers are whole words: nothing reaches the clock from a word that is only partly one.
+    // Numbers are whole words: nothing reaches the clock from a word that is only partly one,
+    // nor from a count of stones below zero.
     for (const char* line : {"time_left b 30 0x", "time_left b 30.5 0", "time_left b 30x 0",
-                             "time_left b 30", "time_left b"}) {
+                             "time_left b 30", "time_left b", "time_left b 30 -1"}) {
         EXPECT_EQ(answer_of(gtp_time_left, game, line), "? syntax not understood\n\n") << line;
         EXPECT_EQ(game.clock.remaining[BLACK], 6000) << line;
+        EXPECT_FALSE(game.clock.in_byo[BLACK]) << line;
     }
 }
 
