@@ -174,21 +174,19 @@ class RecordFaults(unittest.TestCase):
         self.assertIn(b"SZ[7]KM[0.5]", got[9])
         self.assertIn(b";B[dd])", got[9])
 
-    def test_a_record_too_large_for_memory_is_refused_while_parsed(self):
-        # A million nodes: far more than the positions of one game may take.
-        path = self.path("nodes.sgf", b"(;" + b";" * 1000000 + b")")
-        code, out, _ = gtp(["boardsize 9", "play b e5", "loadsgf %s" % path, "undo", "undo"])
-        self.assertEqual(code, 0)
-        self.assertEqual(answers(out), [b"= ", b"= ", b"? cannot load file", b"= ",
-                                        b"? cannot undo"])
-
-    def test_a_point_list_naming_a_board_many_times_is_refused(self):
-        # Whole-board rectangles: each would cost a board of stones and of vertices.
-        path = self.path("boards.sgf", b"(;SZ[25]AB" + b"[aa:yy]" * 100000 + b")")
-        code, out, _ = gtp(["boardsize 9", "play b e5", "loadsgf %s" % path, "undo", "undo"])
-        self.assertEqual(code, 0)
-        self.assertEqual(answers(out), [b"= ", b"= ", b"? cannot load file", b"= ",
-                                        b"? cannot undo"])
+    def test_records_too_large_for_memory_are_refused_and_the_game_kept(self):
+        for name, text in (
+                # A million nodes: far more than the positions of one game may take.
+                ("nodes.sgf", b"(;" + b";" * 1000000 + b")"),
+                # Whole-board rectangles: each would cost a board of stones and of vertices.
+                ("boards.sgf", b"(;SZ[25]AB" + b"[aa:yy]" * 100000 + b")")):
+            with self.subTest(name):
+                path = self.path(name, text)
+                code, out, _ = gtp(["boardsize 9", "play b e5", "loadsgf %s" % path, "undo",
+                                    "undo"])
+                self.assertEqual(code, 0)
+                self.assertEqual(answers(out), [b"= ", b"= ", b"? cannot load file", b"= ",
+                                                b"? cannot undo"])
 
     def test_the_printed_record_is_one_answer(self):
         # A client reads an answer up to its first empty line: all of the record must be in it.
