@@ -61,6 +61,11 @@ FileReplacement::FileReplacement(const std::string& file_name) : name(file_name)
         report(name, "no file name");
         return;
     }
+    // The system would see the name only up to the NUL and write another file.
+    if (file_name.find('\0') != std::string::npos) {
+        report(name, "a NUL byte in the name");
+        return;
+    }
     // Renaming over a link would replace the link itself, not the file it names.
     std::error_code error;
     if (std::filesystem::is_symlink(file_name, error)) {

@@ -7,10 +7,10 @@
 
 // An output file written to a new temporary file beside its name (the name cut short where
 // the system would refuse it longer) and renamed into place by commit(), so that the name
-// holds either its old contents or the whole new file. A symbolic
-// link is followed and its target replaced. Refused when the name is an existing file that is
-// not a regular file (a directory, a device, a pipe). Every failure is reported once through
-// log_printf; a replacement that is destroyed without a successful commit removes its
+// holds either its old contents or the whole new file. A symbolic link is followed and its
+// target replaced. Refused when the name is an existing file that is not a regular file (a
+// directory, a device, a pipe) and when it holds a NUL byte. Every failure is reported once
+// through log_printf; a replacement that is destroyed without a successful commit removes its
 // temporary file and leaves the old file as it was.
 class FileReplacement {
 public:

@@ -212,7 +212,9 @@ std::vector<std::string> split_stream(std::istream& input, unsigned stop_count, 
 
 std::ifstream open_regular_file(const std::string& file_name) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file_name, error)) {
+    // The system would see a name only up to a NUL byte and open another file.
+    if (file_name.find('\0') != std::string::npos
+        || !std::filesystem::is_regular_file(file_name, error)) {
         throw std::runtime_error("Error opening file");
     }
     std::ifstream file(file_name, std::ios::binary);

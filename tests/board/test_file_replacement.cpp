@@ -91,6 +91,9 @@ TEST_F(FileReplacementTest, RefusesWhatCannotBeAFileAndLeavesNoTrace) {
                                  folder / "dangling.sgf", fs::path("/dev/null"), fs::path()}) {
         EXPECT_FALSE(replace_file_contents(path.string(), "text")) << path;
     }
+    // A name with a NUL byte would reach the system cut short, as another file's name.
+    EXPECT_FALSE(replace_file_contents((folder / "cut").string() + std::string(1, '\0') + ".sgf",
+                                       "text"));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::is_empty(folder / "sub"));

@@ -137,6 +137,18 @@ class LoadRecords(unittest.TestCase):
         self.assertEqual(answers(out), [b"= ", b"? Missing filename."]
                          + [b"? cannot load file"] * 6 + [b"= D4"])
 
+    def test_a_file_name_with_a_nul_byte_names_no_file(self):
+        # The part of the name before the NUL names a record and a writable file: neither may
+        # be taken for the name sent.
+        cut = self.path("cut.sgf", SETUP_RECORD)
+        lines = ["play b d4", "loadsgf %s\0.x" % cut, "printsgf %s\0.x" % self.path("out"),
+                 "set_free_handicap"]
+        code, out, _ = gtp(lines)
+        self.assertEqual(code, 0)
+        self.assertEqual(answers(out), [b"= ", b"? cannot load file", b"? cannot write file",
+                                        b"= D4"])
+        self.assertEqual(sorted(os.listdir(self.folder.name)), ["cut.sgf"])
+
     def test_loadsgf_keeps_the_time_settings(self):
         path = self.path("game.sgf", SETUP_RECORD)
         code, out, err = gtp(["time_settings 300 30 5", "loadsgf %s" % path, "showboard"])

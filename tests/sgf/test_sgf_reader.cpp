@@ -124,9 +124,13 @@ TEST(SplitGames, StrayClosingBracketIsLoggedWithItsLine) {
 TEST(SplitFile, MissingDirectoryDeviceAndPipeFailClearly) {
     const std::string fifo = temp_path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A name with a NUL byte, whose part before it names a readable game, is no file either.
+    const std::string cut = temp_path("cut.sgf");
+    std::ofstream(cut) << "(;GM[1]SZ[9];B[ee])";
     for (const std::string& name : {temp_path("missing.sgf"),
                                    std::filesystem::temp_directory_path().string(),
-                                   std::string("/dev/zero"), fifo}) {
+                                   std::string("/dev/zero"), fifo,
+                                   cut + std::string(1, '\0') + "x"}) {
         SCOPED_TRACE(name);
         try {
             SgfReader::split_file(name, SgfReader::ALL_GAMES);
@@ -136,6 +140,7 @@ TEST(SplitFile, MissingDirectoryDeviceAndPipeFailClearly) {
         }
     }
     std::filesystem::remove(fifo);
+    std::filesystem::remove(cut);
 }
 
 TEST(SplitFile, ReadsRawBytesAndPicksGameByIndex) {
