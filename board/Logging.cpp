@@ -1,5 +1,8 @@
 #include "board/Logging.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -25,11 +28,31 @@ void log_printf(const char* format, ...) {
     va_end(args);
 }
 
+std::FILE* open_log_for_append(const std::string& name) {
+    // Without O_NONBLOCK, opening a FIFO that nobody reads waits for a reader for ever; with
+    // it, that open fails at once and the run goes on without a log.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (file == nullptr) {
+        ::close(fd);
+    }
+    return file;
+}
+
 void reopen_log_file() {
     std::lock_guard<std::mutex> lock(io_mutex);
     if (Settings::log_file == nullptr) {
         return;
     }
     std::fclose(Settings::log_file);
-    Settings::log_file = std::fopen(Settings::log_file_name.c_str(), "a");
+    Settings::log_file = open_log_for_append(Settings::log_file_name);
 }

@@ -51,7 +51,7 @@ po::options_description declare_options() {
 
 void open_log_file(const std::string& name) {
     Settings::log_file_name = name;
-    std::FILE* file = std::fopen(name.c_str(), "a");
+    std::FILE* file = open_log_for_append(name);
     if (file == nullptr) {
         log_printf("Could not open log file %s.\n", name.c_str());
         return;

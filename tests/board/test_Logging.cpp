@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board/Logging.h"
@@ -61,6 +63,26 @@ TEST(Logging, ReopeningKeepsAppendingToTheSameFile) {
     reopen_log_file();
     EXPECT_EQ(Settings::log_file, nullptr);
     Settings::log_file_name.clear();
+}
+
+TEST(Logging, FifoWhoseReaderLeftStopsLoggingInsteadOfWaiting) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vantok_fifo_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "pipe.log";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(open_log_for_append(path.string()), nullptr);  // nobody reads it yet
+
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Settings::log_file_name = path.string();
+    Settings::log_file = open_log_for_append(Settings::log_file_name);
+    ASSERT_NE(Settings::log_file, nullptr);
+    ::close(reader);
+    reopen_log_file();
+    EXPECT_EQ(Settings::log_file, nullptr);
+    Settings::log_file_name.clear();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Logging, ReopenWithoutLogFileDoesNothing) {

@@ -198,6 +198,13 @@ class LogFile(unittest.TestCase):
         self.assertEqual((code, out), (0, b"= Vantok\n\n"))
         self.assertEqual(err, b"Could not open log file " + missing.encode() + b".\n")
 
+    def test_fifo_without_reader_is_refused_instead_of_waited_for(self):
+        fifo = os.path.join(self.dir.name, "pipe.log")
+        os.mkfifo(fifo)
+        code, out, err = run(["--gtp", "--logfile", fifo], b"name\n")
+        self.assertEqual((code, out), (0, b"= Vantok\n\n"))
+        self.assertEqual(err, b"Could not open log file " + fifo.encode() + b".\n")
+
     def test_help_opens_no_log_file(self):
         code, out, _ = run(["--logfile", self.path, "--help"])
         self.assertEqual(code, 0)
