@@ -49,10 +49,30 @@ std::FILE* open_log_for_append(const std::string& name) {
 }
 
 void reopen_log_file() {
-    std::lock_guard<std::mutex> lock(io_mutex);
-    if (Settings::log_file == nullptr) {
-        return;
+    enum class Failure { NONE, WRITE, REOPEN } failure = Failure::NONE;
+    {
+        std::lock_guard<std::mutex> lock(io_mutex);
+        if (Settings::log_file == nullptr) {
+            return;
+        }
+        // The close writes what is still buffered, so it tells whether this command's lines
+        // reached the file (a full disk, /dev/full).
+        const bool written = std::ferror(Settings::log_file) == 0;
+        if (std::fclose(Settings::log_file) != 0 || !written) {
+            Settings::log_file = nullptr;
+            failure = Failure::WRITE;
+        } else {
+            Settings::log_file = open_log_for_append(Settings::log_file_name);
+            if (Settings::log_file == nullptr) {
+                failure = Failure::REOPEN;
+            }
+        }
     }
-    std::fclose(Settings::log_file);
-    Settings::log_file = open_log_for_append(Settings::log_file_name);
+    // Said once, outside the lock that log_printf takes itself; the log is closed by now.
+    const char* name = Settings::log_file_name.c_str();
+    if (failure == Failure::WRITE) {
+        log_printf("Could not write to log file %s; logging stops.\n", name);
+    } else if (failure == Failure::REOPEN) {
+        log_printf("Could not open log file %s again; logging stops.\n", name);
+    }
 }

@@ -16,5 +16,6 @@ void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::FILE* open_log_for_append(const std::string& name);
 
 // Closes the log file and opens it again by Settings::log_file_name for appending, so that
-// everything written so far is on disk. If reopening fails, logging stops.
+// everything written so far is on disk. If writing or reopening fails, logging stops, with a
+// message through log_printf.
 void reopen_log_file();

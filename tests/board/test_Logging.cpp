@@ -55,9 +55,12 @@ TEST(Logging, ReopeningKeepsAppendingToTheSameFile) {
     reopen_log_file();
     EXPECT_EQ(file_content(path), "one\ntwo\n");
 
-    // When the file cannot be opened again, logging stops instead of failing later.
+    // When the file cannot be opened again, logging stops instead of failing later, and says so.
     std::filesystem::remove_all(dir);
+    testing::internal::CaptureStderr();
     reopen_log_file();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Could not open log file " + path.string() + " again; logging stops.\n");
     EXPECT_EQ(Settings::log_file, nullptr);
     log_printf("three\n");
     reopen_log_file();

@@ -205,6 +205,12 @@ class LogFile(unittest.TestCase):
         self.assertEqual((code, out), (0, b"= Vantok\n\n"))
         self.assertEqual(err, b"Could not open log file " + fifo.encode() + b".\n")
 
+    def test_log_file_that_cannot_be_written_is_reported_once(self):
+        code, out, err = run(["--gtp", "--logfile", "/dev/full"], b"name\nversion\n")
+        self.assertEqual((code, out), (0, b"= Vantok\n\n= 0.11.0\n\n"))
+        self.assertEqual(err, b"Logging to /dev/full.\n"
+                              b"Could not write to log file /dev/full; logging stops.\n")
+
     def test_help_opens_no_log_file(self):
         code, out, _ = run(["--logfile", self.path, "--help"])
         self.assertEqual(code, 0)
