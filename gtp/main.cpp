@@ -1,4 +1,7 @@
 // The program entry: brings the engine up in a fixed order, then runs the GTP command loop.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -30,9 +33,25 @@ void make_streams_unbuffered() {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+// A standard descriptor that was closed when the program started would be the next file
+// opened, the log file: answers written to standard output would land in the log. /dev/null
+// takes each closed one's place first.
+void fill_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0) {
+            const int null_fd = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (null_fd >= 0 && null_fd != fd) {
+                ::dup2(null_fd, fd);
+                ::close(null_fd);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    fill_closed_standard_descriptors();
     GtpDriver::set_default_options();
     bool gtp_mode = false;
     read_options(argc, argv, gtp_mode);

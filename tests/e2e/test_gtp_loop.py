@@ -211,6 +211,13 @@ class LogFile(unittest.TestCase):
         self.assertEqual(err, b"Logging to /dev/full.\n"
                               b"Could not write to log file /dev/full; logging stops.\n")
 
+    def test_closed_standard_output_does_not_send_answers_into_the_log(self):
+        done = subprocess.run([vantok_e2e.VANTOK, "--gtp", "-l", self.path], input=b"name\n",
+                              stderr=subprocess.DEVNULL, preexec_fn=lambda: os.close(1),
+                              timeout=vantok_e2e.HANG_TIMEOUT)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(self.read_log(), b">>name\n= Vantok\n\n")
+
     def test_help_opens_no_log_file(self):
         code, out, _ = run(["--logfile", self.path, "--help"])
         self.assertEqual(code, 0)
