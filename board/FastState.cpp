@@ -42,8 +42,10 @@ void FastState::give_turn_to(int color) {
 }
 
 bool FastState::is_legal_stone(int color, int vertex) const {
-    // The ko point binds only the side to move: the other colour would fill it, not retake.
-    if (color == to_move && vertex == ko_square) {
+    // The ko point binds only the side to move, and only when it would retake: the point is
+    // surrounded by the other colour. After a pass the capturer is to move and fills it.
+    const bool surrounded = count_neighbors(!color, vertex) == 4;
+    if (color == to_move && vertex == ko_square && surrounded) {
         return false;
     }
     return !is_suicide(vertex, color);

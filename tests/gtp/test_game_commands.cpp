@@ -201,6 +201,14 @@ TEST_F(PlayRulesTest, TheKoCannotBeTakenBackAtOnce) {
     EXPECT_EQ(answer("play b b3"), "? illegal move\n\n");  // occupied
 }
 
+TEST_F(PlayRulesTest, AfterAPassTheTakerMayFillTheKoPoint) {
+    // The ko point stays recorded through the pass, but black filling it retakes nothing.
+    EXPECT_EQ(answer("play w pass"), OK);
+    EXPECT_EQ(answer("play b b3"), OK);
+    EXPECT_EQ(game.get_color(game.vertex_at(1, 2)), BLACK);
+    EXPECT_EQ(game.to_move, WHITE);
+}
+
 TEST_F(PlayRulesTest, ASuicideIsRefusedAndACaptureIsNot) {
     // White A2 would have no liberty (A1, A3 and B2 are black) and capture nothing (A1 keeps
     // B1).
