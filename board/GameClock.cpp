@@ -119,7 +119,9 @@ std::int32_t GameClock::move_budget(int colour) const {
     } else if (in_byo[colour] && canadian()) {
         budget = (left - lag) / std::max<std::int64_t>(stones_left[colour], 1);
     } else if (in_byo[colour]) {
-        budget = byo - lag;
+        // A period is whole at every move, unless the controller reports less of it left: going
+        // past what it reports loses the period, or the game in the last one.
+        budget = std::min(left, byo) - lag;
     } else if (canadian()) {
         const std::int64_t per_stone = byo / byo_stones;
         budget = std::max<std::int64_t>(per_stone - lag, 0) + (left + per_stone - lag) / moves;

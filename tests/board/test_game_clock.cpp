@@ -238,6 +238,11 @@ TEST_F(GameClockTest, ReportWithStonesEntersByoYomi) {
     EXPECT_TRUE(japanese.in_byo[BLACK]);
     EXPECT_EQ(japanese.periods_left[BLACK], 2);
     EXPECT_EQ(japanese.stones_left[BLACK], 0);
+    // The period reported part spent is what this move may use, not the whole period.
+    EXPECT_EQ(japanese.move_budget(BLACK), 2400);
+    japanese.set_remaining(BLACK, 3000, 1);
+    EXPECT_EQ(japanese.move_budget(BLACK), 2900);
+    japanese.set_remaining(BLACK, 9000, 1);
     EXPECT_EQ(japanese.move_budget(BLACK), 2900);
 }
 
