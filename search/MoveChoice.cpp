@@ -176,6 +176,10 @@ int UCTTree::pick_move(int flags) {
         float pass_rate = 0.0f;
         if (passing_loses(&pass_rate)) {
             log_printf("Passing loses, I'll play on.\n");
+            // A pass now ends the game lost; the search's own favourite may be that very pass.
+            if (move == PASS) {
+                play_other_move("Avoiding pass because it loses.\n", "No alternative to passing.\n");
+            }
         } else if (pass_rate > PASS_OUT_RATE) {
             log_printf("Passing wins (%2.0f%%), I'll pass out.\n", pass_rate * 100.0f);
             move = PASS;

@@ -81,15 +81,35 @@ TEST_F(PickMove, PassRulesBeforeTheOpponentHasPassed) {
 }
 
 TEST_F(PickMove, AfterAPassPlayOnWhenPassingLoses) {
-    // Empty board, komi -0.5: black leads by half a point, so white may not pass it out.
-    GameState game = new_game(9, -0.5f);
-    game.play_move(BLACK, PASS);
-    const int e5 = point(game, "e5");
-    const Choice choice = pick(game, {{.move = e5, .prior = 0.5f, .visits = 50, .black_wins = 20},
-                                      {.move = PASS, .prior = 0.1f, .visits = 10, .black_wins = 5}},
-                               0);
-    EXPECT_EQ(choice.move, e5);
-    EXPECT_EQ(choice.log, "Passing loses, I'll play on.\n");
+    struct Case {
+        std::string name;
+        bool pass_best;   // the search ranks the pass first
+        bool other_move;  // a child besides the pass
+        bool expect_pass;
+        std::string expect_log;
+    };
+    const std::vector<Case> cases = {
+        {"another move best", false, true, false, "Passing loses, I'll play on.\n"},
+        {"pass best", true, true, false,
+         "Passing loses, I'll play on.\nAvoiding pass because it loses.\n"},
+        {"pass alone", true, false, true,
+         "Passing loses, I'll play on.\nNo alternative to passing.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Empty board, komi -0.5: black leads by half a point, so white may not pass it out.
+        GameState game = new_game(9, -0.5f);
+        game.play_move(BLACK, PASS);
+        const int e5 = point(game, "e5");
+        std::vector<ChildSpec> children = {
+            {.move = PASS, .prior = 0.1f, .visits = c.pass_best ? 80 : 10, .black_wins = 5}};
+        if (c.other_move) {
+            children.push_back({.move = e5, .prior = 0.5f, .visits = 50, .black_wins = 20});
+        }
+        const Choice choice = pick(game, children, 0);
+        EXPECT_EQ(choice.move, c.expect_pass ? PASS : e5);
+        EXPECT_EQ(choice.log, c.expect_log);
+    }
 }
 
 TEST_F(PickMove, AfterAPassPassOutAWonGame) {
