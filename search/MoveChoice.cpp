@@ -147,10 +147,14 @@ int UCTTree::pick_move(int flags) {
     float rate = playout_rate(*best, color, 1.0f);
 
     // Whether passing now would leave the colour behind, by the final score with dead stones
-    // removed; the dead-stone playouts' win rate for the colour goes to `pass_rate`.
+    // removed; the dead-stone playouts' win rate for the colour goes to `pass_rate`. The count is
+    // of the position after the pass, the one the game ends in: who moves first in the dead-stone
+    // playouts decides the fate of a group that either side can take, such as a capturing race.
     auto passing_loses = [&](float* pass_rate) {
+        FastState after_pass = state;
+        after_pass.play_move(PASS);
         float black_rate = 0.0f;
-        const float score = state.final_score(&black_rate, true);
+        const float score = after_pass.final_score(&black_rate, true);
         if (pass_rate != nullptr) {
             *pass_rate = rate_for(color, black_rate);
         }

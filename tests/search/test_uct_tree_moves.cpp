@@ -132,6 +132,38 @@ TEST_F(PickMove, AfterAPassPassOutAWonGame) {
     EXPECT_NE(choice.log.find("%), I'll pass out.\n"), std::string::npos);
 }
 
+TEST_F(PickMove, APassIsJudgedByThePositionItLeaves) {
+    // A capturing race of two five-stone strings in atari (black d1-d5, liberty c1; white e1-e5,
+    // liberty f1), each side's other stones alive: whoever moves first takes the other's string.
+    // Black to move wins by 3.5 after f1; once black has passed, white takes d1-d5 and wins by
+    // 19.5. So neither may black pass the game out after white's pass, nor pass first.
+    const Diagram diagram = {
+        ". O . O X . X",
+        "O O O O X X X",
+        "O . O X O X X",
+        "O O O X O X .",
+        "O . O X O X X",
+        "O O O X O X X",
+        ". O . X O . .",
+    };
+    for (const bool opponent_passed : {true, false}) {
+        SCOPED_TRACE(opponent_passed ? "after white's pass" : "before any pass");
+        GameState game = position_from_diagram<GameState>(diagram, opponent_passed ? WHITE : BLACK, 0.5f);
+        if (opponent_passed) {
+            game.play_move(WHITE, PASS);
+        }
+        ASSERT_EQ(game.get_to_move(), BLACK);
+        const int f1 = point(game, "f1");
+        const Choice choice = pick(game, {{.move = PASS, .prior = 0.5f, .visits = 50, .black_wins = 45},
+                                          {.move = f1, .prior = 0.4f, .visits = 40, .black_wins = 36}},
+                                   0);
+        EXPECT_EQ(choice.move, f1);
+        EXPECT_EQ(choice.log, opponent_passed
+                                  ? "Passing loses, I'll play on.\nAvoiding pass because it loses.\n"
+                                  : "Passing loses :-(\nAvoiding pass because it loses.\n");
+    }
+}
+
 TEST_F(PickMove, ResignsOnlyWhenLateLostAndWellVisited) {
     struct Case {
         std::string name;
