@@ -21,8 +21,10 @@ void Playout::play_to_end(FastState& position, bool more_passes, bool stop_when_
                           std::vector<PlayoutDecision>* recorder, OwnershipStats& ownership) {
     const int end_passes = more_passes ? 4 : 2;
     if (position.passes < end_passes) {
+        // The cap counts this playout's own moves: measured by the game's move number, a long game
+        // on a small board left its playouts a few moves or none, and their dead stones stayed.
         const int cap = playout_end::move_cap(position.board_size);
-        for (int moves = 0; position.movenum < cap; moves++) {
+        for (int moves = 0; moves < cap; moves++) {
             if (stop_when_decided && playout_end::is_decided(position)) {
                 break;
             }

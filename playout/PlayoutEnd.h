@@ -7,7 +7,7 @@
 
 namespace playout_end {
 
-// No playout game runs past this move number.
+// No playout plays more moves than this; the benchmark's games stop at this move number.
 inline int move_cap(int board_size) {
     return 2 * board_size * board_size;
 }

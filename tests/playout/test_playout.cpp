@@ -289,4 +289,29 @@ TEST_F(PlayoutTest, FindDeadStonesFlagsAStoneInsideTheOpponentsArea) {
     EXPECT_FALSE(dead[static_cast<std::size_t>(position.num_squares)]);
 }
 
+TEST_F(PlayoutTest, DeadStonesAreFoundLateInALongGame) {
+    // White's C2 can only be taken; each side has its eyes. Counted as alive, C2 spoils black's
+    // points around it (white wins by 0.5); taken off, black wins by 4.5. The playouts of a
+    // position late in a long game play as many moves as those of a fresh one.
+    const Diagram diagram = {
+        ". O . O .",
+        "O O O O O",
+        "X X X X X",
+        "X . O . X",
+        ". X . X .",
+    };
+    const int cap = playout_end::move_cap(5);
+    for (const int movenum : {0, cap - 1, cap, cap + 40}) {
+        SCOPED_TRACE(movenum);
+        FastState position = state_from_diagram(diagram, WHITE, "", 0.5f);
+        position.movenum = movenum;
+        EXPECT_TRUE(position.find_dead_stones(nullptr)[point(position, "C2")]);
+        EXPECT_EQ(position.final_score(nullptr, true), 4.5f);
+        FastState played = position;
+        Playout playout;
+        playout.play_to_end(played, true, false, nullptr);
+        EXPECT_GT(played.movenum, movenum);
+    }
+}
+
 }  // namespace
