@@ -9,6 +9,9 @@ namespace {
 constexpr int DEAD_STONE_PLAYOUTS = 256;
 // A point that keeps its colour in no more of the playouts than this is flagged.
 constexpr int MAX_KEPT = 127;
+// Two passes end a game. Passes beyond them change nothing on the board, but a copy with four
+// would end its playouts before a move and leave every stone standing.
+constexpr int ENDED_GAME_PASSES = 2;
 
 }  // namespace
 
@@ -18,6 +21,9 @@ std::bitset<MAX_SQUARES> FastState::find_dead_stones(float* win_rate_out) const 
     FastState copy;  // assigned afresh for every playout, keeping its lists' capacity
     for (int i = 0; i < DEAD_STONE_PLAYOUTS; i++) {
         copy = *this;
+        if (copy.passes > ENDED_GAME_PASSES) {
+            copy.set_passes(ENDED_GAME_PASSES);
+        }
         Playout playout;
         playout.play_to_end(copy, true, false, nullptr);
         wins += playout.score_fraction > 0.0f ? 1.0f : playout.score_fraction == 0.0f ? 0.5f : 0.0f;

@@ -289,17 +289,19 @@ TEST_F(PlayoutTest, FindDeadStonesFlagsAStoneInsideTheOpponentsArea) {
     EXPECT_FALSE(dead[static_cast<std::size_t>(position.num_squares)]);
 }
 
+// White's C2 can only be taken; each side has its eyes. Counted as alive, C2 spoils black's
+// points around it (white wins by 0.5); taken off, black wins by 4.5.
+const Diagram DEAD_STONE_IN_EYE_SPACE = {
+    ". O . O .",
+    "O O O O O",
+    "X X X X X",
+    "X . O . X",
+    ". X . X .",
+};
+
 TEST_F(PlayoutTest, DeadStonesAreFoundLateInALongGame) {
-    // White's C2 can only be taken; each side has its eyes. Counted as alive, C2 spoils black's
-    // points around it (white wins by 0.5); taken off, black wins by 4.5. The playouts of a
-    // position late in a long game play as many moves as those of a fresh one.
-    const Diagram diagram = {
-        ". O . O .",
-        "O O O O O",
-        "X X X X X",
-        "X . O . X",
-        ". X . X .",
-    };
+    // The playouts of a position late in a long game play as many moves as those of a fresh one.
+    const Diagram& diagram = DEAD_STONE_IN_EYE_SPACE;
     const int cap = playout_end::move_cap(5);
     for (const int movenum : {0, cap - 1, cap, cap + 40}) {
         SCOPED_TRACE(movenum);
@@ -311,6 +313,17 @@ TEST_F(PlayoutTest, DeadStonesAreFoundLateInALongGame) {
         Playout playout;
         playout.play_to_end(played, true, false, nullptr);
         EXPECT_GT(played.movenum, movenum);
+    }
+}
+
+TEST_F(PlayoutTest, DeadStonesAreFoundAfterAnyNumberOfPasses) {
+    for (const int passes : {2, 3, 4}) {
+        SCOPED_TRACE(passes);
+        FastState position = state_from_diagram(DEAD_STONE_IN_EYE_SPACE, WHITE, "", 0.5f);
+        position.set_passes(passes);
+        EXPECT_TRUE(position.find_dead_stones(nullptr)[point(position, "C2")]);
+        EXPECT_EQ(position.final_score(nullptr, true), 4.5f);
+        EXPECT_EQ(position.passes, passes);
     }
 }
 
